@@ -1,0 +1,36 @@
+# Front door: `make run`, `make test`, `make bench`. CMake does the building.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test bench screenshot clean
+
+all: build
+
+build:
+	scripts/install-deps run
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+
+run: build
+	$(BUILD_DIR)/taravelle
+
+test:
+	scripts/install-deps test
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+bench:
+	scripts/install-deps bench
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+	scripts/bench $(BUILD_DIR)
+
+screenshot:
+	scripts/install-deps screenshot
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+	scripts/screenshot $(BUILD_DIR) docs/taravelle.png
+
+clean:
+	rm -rf $(BUILD_DIR)

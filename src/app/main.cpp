@@ -1,0 +1,37 @@
+// taravelle: a cube with six solid-coloured faces turning about three axes,
+// at speeds tied to elapsed time, drawn with OpenGL 1.1 under GLUT.
+//
+// At start it asks whether to run full screen (640x480, 16 bits per pixel)
+// or in a 350x350 window, then prints the driver's strings and the keys:
+//   Escape  quit
+//   1       antialiasing on/off
+//   2       wireframe on/off
+#include <GL/freeglut.h>
+
+#include "app/startup.h"
+#include "input/keys.h"
+#include "scene/scene.h"
+#include "scene_state/scene_state.h"
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+
+    setupFullScreen();
+    if (!fullScreen) {
+        glutInitWindowSize(350, 350);
+        glutInitWindowPosition(100, 100);
+        glutCreateWindow("Taravelle (Quillemet Dorvane)");
+    }
+
+    setupRendering();
+
+    glutDisplayFunc(renderFrame);
+    glutIdleFunc(advanceRotation);
+    glutReshapeFunc(resizeView);
+    glutKeyboardFunc(handleKey);
+
+    glutMainLoop();
+    return 0;
+}

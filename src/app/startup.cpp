@@ -1,0 +1,50 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include <GL/freeglut.h>
+
+#include "app/question.h"
+#include "scene_state/scene_state.h"
+
+namespace {
+const int gameModeWidth = 640;  // pixels
+const int gameModeHeight = 480; // pixels
+const int gameModeDepth = 16;   // bits per pixel
+} // namespace
+
+void setupFullScreen()
+{
+    fullScreen = askFullScreen();
+    if (!fullScreen)
+        return;
+
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
+    glutGameModeString(mode);
+
+    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
+        glutEnterGameMode();
+    else
+        fullScreen = false; // silently fall back to the ordinary window
+}
+
+void setupRendering()
+{
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+    std::printf("\nTouches :\n");
+    std::printf("\tESC - Quitter\n");
+    std::printf("\t1 - Activation/Arret de l'antialiasing\n");
+    std::printf("\t2 - Activation/Arret du mode filaire\n");
+    std::fflush(stdout); // show the report at once, even through a pipe
+
+    lastTime = glutGet(GLUT_ELAPSED_TIME);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}

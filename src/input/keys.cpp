@@ -1,0 +1,52 @@
+#include "input/keys.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <GL/freeglut.h>
+
+#include "scene_state/scene_state.h"
+
+namespace {
+const unsigned char keyEscape = 27;
+
+// Smoothing of points, lines and polygons goes with blending, always
+// switched together in this order. The blend function stays GL's default.
+void setSmoothing(bool on)
+{
+    const GLenum caps[] = {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND};
+    for (GLenum cap : caps) {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
+}
+} // namespace
+
+void handleKey(unsigned char key, int /*x*/, int /*y*/)
+{
+    switch (key) {
+    case keyEscape:
+        quitProgram();
+    case '1':
+        antialiasing = !antialiasing;
+        setSmoothing(antialiasing);
+        break;
+    case '2':
+        polygonMode = polygonMode == GL_FILL ? GL_LINE : GL_FILL;
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        break;
+    default:
+        break;
+    }
+}
+
+void quitProgram()
+{
+    if (fullScreen)
+        glutLeaveGameMode();
+    std::printf("\nAuteur: Dorvane Quillemet\n"
+                "https://dorvane-quillemet.example.org/\n");
+    std::exit(1); // normal exit, so buffered output is written out
+}

@@ -1,0 +1,39 @@
+#include "scene/scene.h"
+
+#include <GL/freeglut.h>
+
+#include "scene_state/scene_state.h"
+
+namespace {
+// Turning rates in degrees per millisecond, kept in extended precision so
+// the step is formed there and rounded only when stored into an angle.
+const long double rateX = 1.0L / 15.0L; // a full turn in 5.4 s
+const long double rateY = 1.0L / 15.0L; // a full turn in 5.4 s
+const long double rateZ = 1.0L / 10.0L; // a full turn in 3.6 s
+
+// A turn of 360 degrees or more starts again from exactly 0; the excess
+// is dropped, so a long pause snaps the angle back to 0.
+float wrapped(float angle)
+{
+    return angle >= 360.0f ? 0.0f : angle;
+}
+} // namespace
+
+void advanceRotation()
+{
+    const int now = glutGet(GLUT_ELAPSED_TIME);
+    // Subtract as unsigned: the difference stays right when the toolkit's
+    // millisecond count wraps past INT_MAX after about 24.8 days.
+    const int delta = static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(lastTime));
+    lastTime = now;
+
+    angleX = static_cast<float>(angleX + delta * rateX);
+    angleY = static_cast<float>(angleY + delta * rateY);
+    angleZ = static_cast<float>(angleZ + delta * rateZ);
+
+    angleX = wrapped(angleX);
+    angleY = wrapped(angleY);
+    angleZ = wrapped(angleZ);
+
+    glutPostRedisplay();
+}
