@@ -1,0 +1,62 @@
+// Child processes for tests: spawn with captured output, wait with a limit.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ProcessResult {
+    bool exited = false;   // ended through exit()
+    int exitCode = -1;     // when exited
+    bool signaled = false; // ended by a signal
+    int signal = 0;        // when signaled
+    bool timedOut = false; // still running at the limit, then killed
+};
+
+class Process {
+  public:
+    // Starts argv[0] with extra "NAME=value" entries added to (or, with an
+    // empty value after '=', overriding) the environment. Unset names with
+    // "NAME" alone. stdout and stderr go to files read back by out()/err().
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& stdinPath = "/dev/null");
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    ProcessResult wait(std::chrono::milliseconds limit);
+    void kill(int sig);
+    std::string out() const;
+    std::string err() const;
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    ProcessResult result_;
+    std::string dir_;
+};
+
+// A fresh temporary directory, removed by the caller with removeTree().
+std::string makeTempDir();
+void removeTree(const std::string& path);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+// Polls `done` every few milliseconds until it is true or `limit` passes.
+template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        struct timespec ts = {0, 10 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+    return true;
+}
+
+// Build folder holding the programs under test.
+std::string buildDir();

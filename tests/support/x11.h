@@ -1,0 +1,56 @@
+// X11 helpers for tests: find windows, give focus, type real keys (XTEST),
+// read geometry, grab pixels.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels; // rows top to bottom
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+class XConnection {
+  public:
+    explicit XConnection(const std::string& display);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* get() const { return dpy_; }
+
+    // Top-level windows whose WM_NAME or _NET_WM_NAME equals `title`.
+    std::vector<Window> windowsNamed(const std::string& title);
+    Window waitForWindow(const std::string& title, std::chrono::milliseconds limit);
+    // Whether a mapped top-level window with that name exists.
+    bool mappedWindowNamed(const std::string& title);
+
+    // Sets the input focus to `w` and waits until the server reports it.
+    void focus(Window w);
+    // Presses and releases keys like xdotool: "alt+n", "Return", "2".
+    void key(const std::string& combo);
+    // Sends a window manager's close request (WM_DELETE_WINDOW).
+    void closeRequest(Window w);
+
+    void geometry(Window w, int* x, int* y, int* width, int* height);
+    Image grab(Window w);
+
+  private:
+    Display* dpy_ = nullptr;
+};
+
+// Colours present in an image, with how many pixels have each.
+struct ColourCount {
+    Rgb colour;
+    int count;
+};
+std::vector<ColourCount> colourCounts(const Image& image);

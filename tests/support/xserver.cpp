@@ -1,0 +1,174 @@
+#include "xserver.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process.h"
+
+namespace {
+const char xorgDummyConfig[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "640x480" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 16
+    SubSection "Display"
+        Depth 16
+        Modes "1024x768" "640x480"
+        Virtual 1024 768
+    EndSubSection
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+EndSection
+)";
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string p = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t end = p.find(':', start);
+        const std::string dir = p.substr(start, end == std::string::npos ? end : end - start);
+        if (access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+} // namespace
+
+bool underCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+std::unique_ptr<XServer> XServer::launch(const std::string& program,
+                                         const std::vector<std::string>& extra,
+                                         const std::string& dir, std::string* whyNot)
+{
+    if (!onPath(program)) {
+        *whyNot = program + " is not installed";
+        removeTree(dir);
+        return nullptr;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *whyNot = "pipe failed";
+        return nullptr;
+    }
+    std::vector<std::string> args = {program, "-displayfd", std::to_string(fds[1])};
+    args.insert(args.end(), extra.begin(), extra.end());
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setpgid(0, 0);
+        const int log = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+
+    std::unique_ptr<XServer> server(new XServer());
+    server->pid_ = pid;
+    server->dir_ = dir;
+    std::string number;
+    struct pollfd pfd = {fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (poll(&pfd, 1, 200) > 0) {
+            char buf[32];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        *whyNot = program + " did not start: " + readFile(dir + "/server.log").substr(0, 2000);
+        return nullptr; // the destructor stops what was started
+    }
+    number.erase(number.find('\n'));
+    server->display_ = ":" + number;
+    return server;
+}
+
+std::unique_ptr<XServer> XServer::startXvfb(std::string* whyNot, int width, int height, int depth)
+{
+    const std::string dir = makeTempDir();
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    return launch("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, dir, whyNot);
+}
+
+std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
+{
+    if (geteuid() != 0) {
+        *whyNot = "Xorg with the dummy driver needs root";
+        return nullptr;
+    }
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/xorg.conf", xorgDummyConfig);
+    return launch("Xorg",
+                  {"-config", dir + "/xorg.conf", "-configdir", dir, "-logfile",
+                   dir + "/Xorg.log", "-noreset", "-nolisten", "tcp"},
+                  dir, whyNot);
+}
+
+void XServer::stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (!waitUntil(std::chrono::seconds(10),
+                   [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+}
+
+XServer::~XServer()
+{
+    stop();
+    if (!dir_.empty())
+        removeTree(dir_);
+}

@@ -1,0 +1,37 @@
+// Virtual X servers started and stopped by the tests themselves.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+class XServer {
+  public:
+    // Xvfb with one screen of the given size and depth.
+    static std::unique_ptr<XServer> startXvfb(std::string* whyNot, int width = 1024,
+                                              int height = 768, int depth = 24);
+    // Xorg with the dummy video driver, 16 bits per pixel, 1024x768 with a
+    // 640x480 mode to switch to. Needs root.
+    static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot);
+
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return display_; } // ":N"
+    pid_t pid() const { return pid_; }
+    void stop(); // ends the server and waits for it
+
+  private:
+    XServer() = default;
+    static std::unique_ptr<XServer> launch(const std::string& program,
+                                           const std::vector<std::string>& extra,
+                                           const std::string& dir, std::string* whyNot);
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string dir_;
+};
+
+// True when the tests run under CI, where nothing may be skipped.
+bool underCi();
