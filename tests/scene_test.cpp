@@ -334,6 +334,307 @@ TEST_F(SceneTest, FrameIsTheSameAcrossRenders)
     EXPECT_FALSE(first.pixels == moved.pixels);
 }
 
+// ---- animation ---------------------------------------------------------
+
+// Expected angles come from tests/tools/derive_angles.py, which rounds
+// exact rational arithmetic as extended precision would.
+struct StepCase {
+    const char* name;
+    float ax, ay, az; // before the step, degrees
+    int delta;        // milliseconds
+    float ex, ey, ez; // after the step
+};
+
+class StepTest : public SceneTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepTest, AdvancesEachAngleToTheExactFloat)
+{
+    const StepCase& c = GetParam();
+    hooks::scriptedClock = true;
+    lastTime = 5000;
+    hooks::clockNow = 5000 + c.delta;
+    angleX = c.ax;
+    angleY = c.ay;
+    angleZ = c.az;
+    const int redraws = hooks::redisplayRequests;
+
+    advanceRotation();
+
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleX), std::bit_cast<std::uint32_t>(c.ex))
+        << std::hexfloat << "angleX " << angleX << ", expected " << c.ex;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleY), std::bit_cast<std::uint32_t>(c.ey))
+        << std::hexfloat << "angleY " << angleY << ", expected " << c.ey;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleZ), std::bit_cast<std::uint32_t>(c.ez))
+        << std::hexfloat << "angleZ " << angleZ << ", expected " << c.ez;
+    EXPECT_EQ(lastTime, hooks::clockNow);
+    EXPECT_EQ(hooks::redisplayRequests, redraws + 1) << "every step asks for a redraw";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepTest,
+    ::testing::Values(
+        StepCase{"ZeroStepFromZero", 0, 0, 0, 0, 0, 0, 0},
+        StepCase{"ZeroStepKeepsAngles", 12.25f, 200.5f, 359.75f, 0, 0x1.88p+3f, 0x1.91p+7f,
+                 0x1.67cp+8f},
+        StepCase{"OneMillisecond", 0, 0, 0, 1, 0x1.111112p-4f, 0x1.111112p-4f, 0x1.99999ap-4f},
+        // Single precision would give 0x1.dddde0p-2 for X and Y.
+        StepCase{"SevenMilliseconds", 0, 0, 0, 7, 0x1.ddddde0p-2f, 0x1.ddddde0p-2f,
+                 0x1.666666p-1f},
+        StepCase{"ThreeMilliseconds", 0, 0, 0, 3, 0x1.99999ap-3f, 0x1.99999ap-3f,
+                 0x1.333334p-2f},
+        // X lands exactly on 360 and Z crosses it: both become 0.
+        StepCase{"LandsOnAndCrosses360", 300, 0.5f, 350, 900, 0, 0x1.e4p+5f, 0},
+        StepCase{"JustBelow360Stays", 359.875f, 359.875f, 359.875f, 1, 0x1.67f112p+8f,
+                 0x1.67f112p+8f, 0x1.67f99ap+8f},
+        StepCase{"CrossingDropsTheExcess", 359.5f, 359.875f, 359.9f, 15, 0, 0, 0},
+        // 5500/15 is about 367 and 5500/10 is 550: all three snap to 0.
+        StepCase{"LongStepSnapsAllToZero", 0, 0, 0, 5500, 0, 0, 0},
+        // Double arithmetic gives 0x1.e8d754p+6 for X, single 0x1.e8d758p+6
+        // for X and 0x1.39f23ep+7 for Y.
+        StepCase{"ExtendedPrecisionX", 0x1.06baa8p+3f, 0x1.57c8f4p+5f, 0x1.06baa8p+3f, 1710,
+                 0x1.e8d756p+6f, 0x1.39f23cp+7f, 0x1.666baap+7f},
+        // Double gives 0x1.df035cp+7 for X; single 0x1.df0360p+7 and 0x1.608568p+7.
+        StepCase{"ExtendedPrecisionXAgain", 0x1.3e06bap+6f, 0x1.042b34p+4f, 10, 2400,
+                 0x1.df035ep+7f, 0x1.608566p+7f, 0x1.f4p+7f},
+        StepCase{"SixteenMilliseconds", 100, 100, 100, 16, 0x1.944444p+6f, 0x1.944444p+6f,
+                 0x1.966666p+6f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, StepStaysRightWhenTheMillisecondCountWraps)
+{
+    hooks::scriptedClock = true;
+    lastTime = INT_MAX - 5;
+    hooks::clockNow = INT_MIN + 10; // 16 ms later, past the wrap
+    advanceRotation();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleX), std::bit_cast<std::uint32_t>(0x1.111112p+0f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleY), std::bit_cast<std::uint32_t>(0x1.111112p+0f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleZ), std::bit_cast<std::uint32_t>(0x1.99999ap+0f));
+    EXPECT_EQ(lastTime, INT_MIN + 10);
+}
+
+TEST_F(SceneTest, TwoStepsInTheSameMillisecondChangeNothingButRedraw)
+{
+    hooks::scriptedClock = true;
+    lastTime = 100;
+    hooks::clockNow = 130;
+    advanceRotation();
+    const float x = angleX, y = angleY, z = angleZ;
+    const int redraws = hooks::redisplayRequests;
+    advanceRotation();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleX), std::bit_cast<std::uint32_t>(x));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleY), std::bit_cast<std::uint32_t>(y));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleZ), std::bit_cast<std::uint32_t>(z));
+    EXPECT_EQ(hooks::redisplayRequests, redraws + 1);
+}
+
+TEST_F(SceneTest, AnglesStayInRangeOverManySteps)
+{
+    hooks::scriptedClock = true;
+    lastTime = 0;
+    hooks::clockNow = 0;
+    for (int i = 0; i < 20000; ++i) {
+        hooks::clockNow += (i * 7919) % 97; // uneven steps, 0 to 96 ms
+        advanceRotation();
+        ASSERT_GE(angleX, 0.0f);
+        ASSERT_LT(angleX, 360.0f);
+        ASSERT_GE(angleY, 0.0f);
+        ASSERT_LT(angleY, 360.0f);
+        ASSERT_GE(angleZ, 0.0f);
+        ASSERT_LT(angleZ, 360.0f);
+    }
+}
+
+// ---- keyboard ----------------------------------------------------------
+
+const GLenum smoothingCaps[] = {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND};
+
+TEST_F(SceneTest, KeyOneSwitchesSmoothingAndBlendingTogetherInOrder)
+{
+    const int redraws = hooks::redisplayRequests;
+    hooks::recordCapabilities = true;
+    handleKey('1', 10, 20);
+    EXPECT_TRUE(antialiasing);
+    for (GLenum cap : smoothingCaps)
+        EXPECT_TRUE(glIsEnabled(cap)) << "cap 0x" << std::hex << cap;
+    handleKey('1', 0, 0);
+    EXPECT_FALSE(antialiasing);
+    for (GLenum cap : smoothingCaps)
+        EXPECT_FALSE(glIsEnabled(cap)) << "cap 0x" << std::hex << cap;
+    hooks::recordCapabilities = false;
+
+    const std::vector<long> expected = {GL_POINT_SMOOTH,  GL_LINE_SMOOTH,  GL_POLYGON_SMOOTH,
+                                        GL_BLEND,         -GL_POINT_SMOOTH, -GL_LINE_SMOOTH,
+                                        -GL_POLYGON_SMOOTH, -GL_BLEND};
+    EXPECT_EQ(hooks::capabilityCalls, expected);
+    hooks::capabilityCalls.clear();
+
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_ONE) << "the blend function stays the default";
+    EXPECT_EQ(dst, GL_ZERO);
+    EXPECT_EQ(hooks::redisplayRequests, redraws) << "keys ask for no redraw";
+}
+
+TEST_F(SceneTest, KeyTwoAlternatesFilledAndWireframeForBothFaces)
+{
+    const int redraws = hooks::redisplayRequests;
+    GLint mode[2];
+    handleKey('2', 0, 0);
+    EXPECT_EQ(polygonMode, static_cast<std::uint32_t>(GL_LINE));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    EXPECT_EQ(mode[1], GL_LINE);
+    handleKey('2', 0, 0);
+    EXPECT_EQ(polygonMode, static_cast<std::uint32_t>(GL_FILL));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(mode[1], GL_FILL);
+    EXPECT_EQ(hooks::redisplayRequests, redraws);
+}
+
+TEST_F(SceneTest, SwitchesAreIndependent)
+{
+    handleKey('1', 0, 0);
+    handleKey('2', 0, 0);
+    handleKey('1', 0, 0);
+    EXPECT_FALSE(antialiasing);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint mode[2];
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    EXPECT_EQ(polygonMode, static_cast<std::uint32_t>(GL_LINE));
+}
+
+struct GlSnapshot {
+    std::vector<bool> caps;
+    GLint mode[2], blendSrc, blendDst, depthFunc;
+    bool aa, full;
+    std::uint32_t poly;
+    std::uint32_t ax, ay, az;
+    int last, redraws;
+    bool operator==(const GlSnapshot& o) const
+    {
+        return caps == o.caps && mode[0] == o.mode[0] && mode[1] == o.mode[1] &&
+               blendSrc == o.blendSrc && blendDst == o.blendDst && depthFunc == o.depthFunc &&
+               aa == o.aa && full == o.full && poly == o.poly && ax == o.ax && ay == o.ay &&
+               az == o.az && last == o.last && redraws == o.redraws;
+    }
+};
+
+GlSnapshot snapshot()
+{
+    GlSnapshot s;
+    for (GLenum cap : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND,
+                       GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_TEXTURE_2D})
+        s.caps.push_back(glIsEnabled(cap));
+    glGetIntegerv(GL_POLYGON_MODE, s.mode);
+    glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &s.blendDst);
+    glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+    s.aa = antialiasing;
+    s.full = fullScreen;
+    s.poly = polygonMode;
+    s.ax = std::bit_cast<std::uint32_t>(angleX);
+    s.ay = std::bit_cast<std::uint32_t>(angleY);
+    s.az = std::bit_cast<std::uint32_t>(angleZ);
+    s.last = lastTime;
+    s.redraws = hooks::redisplayRequests;
+    return s;
+}
+
+class OtherKeyTest : public SceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OtherKeyTest, ChangesNothing)
+{
+    angleX = 12.5f;
+    angleY = 100.25f;
+    angleZ = 300.75f;
+    lastTime = 777;
+    handleKey('1', 0, 0); // a non-default start, so a reset would show too
+    const GlSnapshot before = snapshot();
+    handleKey(static_cast<unsigned char>(GetParam()), 5, 5);
+    EXPECT_TRUE(before == snapshot()) << "key code " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest,
+                         ::testing::Values('a', 'A', 'q', 'Q', 'y', 'n', 'z', 'Z', '0', '3', '9',
+                                           '!', '@', 13, 10, 32, 8, 9, 127, 26, 28, 255, 0,
+                                           49 + 128, 50 + 128, 27 + 128));
+
+TEST_F(SceneTest, WireframeDrawsAllTwelveEdgesFarSideIncludedOnBlack)
+{
+    const float ax = 25, ay = 35, az = 10;
+    const Image filled = render(ax, ay, az, 350, 350);
+    handleKey('2', 0, 0);
+    const Image wire = render(ax, ay, az, 350, 350);
+
+    // Project the cube's corners with the matrices the frame was drawn with.
+    GLdouble model[16], proj[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto project = [&](int corner, double* x, double* y) {
+        const double cx = corner & 1 ? 1 : -1, cy = corner & 2 ? 1 : -1, cz = corner & 4 ? 1 : -1;
+        double z;
+        gluProject(cx, cy, cz, model, proj, viewport, x, y, &z);
+        *y = viewport[3] - *y; // image rows run downwards
+    };
+    // Each edge joins corners differing in one coordinate; it belongs to two
+    // faces and shows in one of their colours.
+    auto faceColour = [](int axis, int side) {
+        const Rgb byAxis[3][2] = {{magenta, yellow}, {red, blue}, {cyan, green}};
+        return byAxis[axis][side];
+    };
+    int edges = 0;
+    for (int a = 0; a < 8; ++a) {
+        for (int bit = 0; bit < 3; ++bit) {
+            const int b = a | (1 << bit);
+            if (b == a)
+                continue;
+            ++edges;
+            double x0, y0, x1, y1;
+            project(a, &x0, &y0);
+            project(b, &x1, &y1);
+            const int mx = static_cast<int>((x0 + x1) / 2), my = static_cast<int>((y0 + y1) / 2);
+            std::vector<Rgb> allowed;
+            for (int axis = 0; axis < 3; ++axis) {
+                if (axis != bit)
+                    allowed.push_back(faceColour(axis, (a >> axis) & 1));
+            }
+            bool seen = false;
+            for (int dy = -1; dy <= 1 && !seen; ++dy) {
+                for (int dx = -1; dx <= 1 && !seen; ++dx) {
+                    const Rgb p = wire.at(mx + dx, my + dy);
+                    seen = p == allowed[0] || p == allowed[1];
+                }
+            }
+            EXPECT_TRUE(seen) << "edge " << a << "-" << b << " near (" << mx << ", " << my
+                              << ") shows neither " << show(allowed[0]) << " nor "
+                              << show(allowed[1]);
+        }
+    }
+    EXPECT_EQ(edges, 12);
+
+    int other = 0, backFaceFilled = 0, backFaceWire = 0;
+    for (size_t i = 0; i < wire.pixels.size(); ++i) {
+        const Rgb p = wire.pixels[i];
+        if (!(p == black || p == cyan || p == green || p == red || p == blue || p == magenta ||
+              p == yellow))
+            ++other;
+        backFaceWire += p == cyan;
+        backFaceFilled += filled.pixels[i] == cyan;
+    }
+    EXPECT_EQ(other, 0) << "outlines are drawn in the faces' own colours";
+    EXPECT_EQ(backFaceFilled, 0) << "the back face is hidden when filled";
+    EXPECT_GT(backFaceWire, 50) << "and its outline shows in wireframe";
+    EXPECT_EQ(wire.at(175, 175), black) << "the interior is not filled";
+
+    handleKey('2', 0, 0);
+    expectCentredSquare(render(0, 0, 0, 350, 350), green);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
