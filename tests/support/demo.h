@@ -1,0 +1,36 @@
+// The real taravelle binary, run on a given X server and driven from the
+// outside as a user would: the question box, then the demo window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "x11.h"
+
+inline constexpr char questionTitle[] = "Start FullScreen?";
+inline constexpr char windowTitle[] = "Taravelle (Quillemet Dorvane)";
+
+class Demo {
+  public:
+    Demo(const std::string& display, const std::vector<std::string>& args = {},
+         const std::vector<std::string>& env = {});
+
+    Process& process() { return *process_; }
+    XConnection& x() { return x_; }
+
+    // Waits for the question box, gives it focus and types `keys` ("alt+n",
+    // "Return", ...), or sends it a close request when keys is "close".
+    void answer(const std::string& keys);
+    Window waitForQuestion();
+    Window waitForWindow(); // the ordinary demo window, 0 if none appears
+    // Focuses `w` and types `keys`.
+    void type(Window w, const std::string& keys);
+    // Waits until standard output holds at least `text`'s length and returns it.
+    std::string waitForOutput(size_t length);
+
+  private:
+    XConnection x_;
+    std::unique_ptr<Process> process_;
+};

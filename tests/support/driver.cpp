@@ -1,0 +1,44 @@
+#include "driver.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <stdexcept>
+
+const char farewell[] = "\nAuteur: Dorvane Quillemet\nhttps://dorvane-quillemet.example.org/\n";
+
+DriverStrings driverStrings(const std::string& display)
+{
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr)
+        throw std::runtime_error("cannot open " + display);
+    int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attrs);
+    if (vi == nullptr)
+        throw std::runtime_error("no GLX visual on " + display);
+    XSetWindowAttributes swa = {};
+    swa.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), vi->visual, AllocNone);
+    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 16, 16, 0, vi->depth,
+                                   InputOutput, vi->visual, CWColormap, &swa);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    glXMakeCurrent(dpy, w, ctx);
+    DriverStrings d;
+    d.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    d.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    d.version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, w);
+    XFreeColormap(dpy, swa.colormap);
+    XFree(vi);
+    XCloseDisplay(dpy);
+    return d;
+}
+
+std::string expectedReport(const DriverStrings& d)
+{
+    return d.vendor + "\n" + d.renderer + "\n" + d.version + "\n" +
+           "\nTouches :\n"
+           "\tESC - Quitter\n"
+           "\t1 - Activation/Arret de l'antialiasing\n"
+           "\t2 - Activation/Arret du mode filaire\n";
+}

@@ -1,0 +1,17 @@
+// What the driver on a display calls itself, read through a GLX context
+// of the test's own.
+#pragma once
+
+#include <string>
+
+struct DriverStrings {
+    std::string vendor, renderer, version;
+};
+
+DriverStrings driverStrings(const std::string& display);
+
+// The console report the demo prints once its window exists.
+std::string expectedReport(const DriverStrings& d);
+
+// The farewell printed on Escape.
+extern const char farewell[];
