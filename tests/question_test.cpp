@@ -1,0 +1,286 @@
+// The start-up question in-process: the real dialog helper on Xvfb answered
+// with real keys, the terminal fall-back on a pseudo-terminal, and the
+// helper failing. Game mode itself is scripted here (Xvfb cannot switch
+// modes); the real switch is tested on the Xorg dummy server.
+#include <X11/Xatom.h>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/question.h"
+#include "app/startup.h"
+#include "scene_state/scene_state.h"
+#include "support/demo.h"
+#include "support/gl_hooks.h"
+#include "support/xserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+class QuestionTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        server_ = XServer::startXvfb(&why);
+        ASSERT_TRUE(server_) << why;
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        x_ = std::make_unique<XConnection>(server_->display());
+        hooks::scriptedGameMode = true;
+        hooks::gameModeEntered = 0;
+        hooks::gameModeString.clear();
+        fullScreen = false;
+    }
+    void TearDown() override
+    {
+        hooks::scriptedGameMode = false;
+        x_.reset();
+        server_.reset();
+    }
+
+    // Answers the box shown by `asking` (running on another thread) with
+    // `keys`, or with a close request, and returns what `asking` returned.
+    template <typename F> auto answerWhile(F asking, const std::string& keys)
+    {
+        auto result = std::async(std::launch::async, asking);
+        const Window box = x_->waitForWindow(questionTitle, 20s);
+        EXPECT_NE(box, 0u) << "the question box did not appear";
+        if (box != 0) {
+            if (keys == "close") {
+                x_->closeRequest(box);
+            } else {
+                x_->focus(box);
+                x_->key(keys);
+            }
+        }
+        EXPECT_EQ(result.wait_for(20s), std::future_status::ready) << "the box did not close";
+        return result.get();
+    }
+
+    std::unique_ptr<XServer> server_;
+    std::unique_ptr<XConnection> x_;
+};
+
+struct AnswerCase {
+    const char* name;
+    const char* keys;
+    bool modePossible;
+    bool fullScreen;   // the outcome
+    bool modeTested;   // the game-mode string was set and tested
+};
+
+class SetupFullScreenTest : public QuestionTest,
+                            public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
+{
+    const AnswerCase& c = GetParam();
+    hooks::gameModePossible = c.modePossible;
+    answerWhile([] { setupFullScreen(); return 0; }, c.keys);
+
+    EXPECT_EQ(fullScreen, c.fullScreen);
+    EXPECT_EQ(hooks::gameModeEntered, c.fullScreen ? 1 : 0);
+    if (c.modeTested) {
+        ASSERT_EQ(hooks::gameModeString.size(), 11u);
+        EXPECT_STREQ(hooks::gameModeString.data(), "640x480:16");
+    } else {
+        EXPECT_TRUE(hooks::gameModeString.empty()) << "No never touches game mode";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SetupFullScreenTest,
+    ::testing::Values(AnswerCase{"AltY", "alt+y", true, true, true},
+                      AnswerCase{"EnterIsYes", "Return", true, true, true},
+                      AnswerCase{"AltN", "alt+n", true, false, false},
+                      AnswerCase{"EscapeIsNo", "Escape", true, false, false},
+                      AnswerCase{"ClosingIsNo", "close", true, false, false},
+                      AnswerCase{"SpaceOnDefaultYes", "space", true, true, true},
+                      AnswerCase{"YesWithoutTheModeFallsBack", "alt+y", false, false, true},
+                      AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
+{
+    auto result = std::async(std::launch::async, [] { return askFullScreen(); });
+    const Window box = x_->waitForWindow(questionTitle, 20s);
+    ASSERT_NE(box, 0u);
+    // The box is drawn: its text, two buttons and the question icon make
+    // more than a plain background.
+    std::this_thread::sleep_for(300ms);
+    const Image img = x_->grab(box);
+    EXPECT_GT(colourCounts(img).size(), 20u) << "the box shows text and an icon";
+    // The blue of the question icon is the only saturated colour the theme
+    // draws in a message box.
+    int bluish = 0;
+    for (const Rgb& p : img.pixels)
+        bluish += p.b > p.r + 60 && p.b > p.g + 20;
+    EXPECT_GT(bluish, 100) << "the question icon is visible";
+    x_->focus(box);
+    x_->key("alt+n");
+    ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
+    EXPECT_FALSE(result.get());
+}
+
+// ---- the helper failing ---------------------------------------------------
+
+TEST_F(QuestionTest, MissingHelperIsUnavailable)
+{
+    EXPECT_EQ(runQuestionBox("/nonexistent/taravelle-question"), answerUnavailable);
+}
+
+TEST_F(QuestionTest, HelperWithoutADisplayIsUnavailable)
+{
+    unsetenv("DISPLAY");
+    EXPECT_EQ(runQuestionBox((buildDir() + "/" + questionHelperName).c_str()), answerUnavailable);
+}
+
+TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
+{
+    auto result = std::async(std::launch::async, [] {
+        return runQuestionBox((buildDir() + "/" + questionHelperName).c_str());
+    });
+    const Window box = x_->waitForWindow(questionTitle, 20s);
+    ASSERT_NE(box, 0u);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_->get(), box, XInternAtom(x_->get(), "_NET_WM_PID", False), 0, 1, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    ASSERT_NE(data, nullptr) << "the box names its process";
+    const pid_t pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(result.get(), answerNo);
+    struct stat st;
+    EXPECT_NE(stat(("/proc/" + std::to_string(pid)).c_str(), &st), 0) << "the helper is reaped";
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    QuestionAnswer answer;
+};
+
+class HelperScriptTest : public QuestionTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(HelperScriptTest, StatusMapsToAnswer)
+{
+    const std::string dir = makeTempDir();
+    const std::string path = dir + "/helper";
+    writeFile(path, std::string("#!/bin/sh\n") + GetParam().script + "\n");
+    chmod(path.c_str(), 0700);
+    EXPECT_EQ(runQuestionBox(path.c_str()), GetParam().answer);
+    removeTree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HelperScriptTest,
+    ::testing::Values(ScriptCase{"Yes", "exit 0", answerYes}, ScriptCase{"No", "exit 1", answerNo},
+                      ScriptCase{"CannotShow", "exit 2", answerUnavailable},
+                      ScriptCase{"Crashes", "kill -SEGV $$", answerNo},
+                      ScriptCase{"Killed", "kill -KILL $$", answerNo},
+                      ScriptCase{"Aborts", "kill -ABRT $$", answerNo},
+                      ScriptCase{"OddStatus", "exit 42", answerNo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the terminal fall-back ------------------------------------------------
+
+// Runs `f` with standard input on a pseudo-terminal fed `typed` (or
+// /dev/null when `terminal` is false) and standard output captured.
+template <typename F>
+auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f)
+{
+    std::fflush(stdout);
+    const int savedIn = dup(0), savedOut = dup(1);
+    int master = -1, slave = -1;
+    if (terminal) {
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        dup2(slave, 0);
+        if (!typed.empty())
+            EXPECT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
+        else
+            close(master), master = -1; // hang up: reading ends at once
+    } else {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+    }
+    const std::string dir = makeTempDir();
+    const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    close(out);
+    clearerr(stdin);
+    auto result = f();
+    std::fflush(stdout);
+    dup2(savedIn, 0);
+    dup2(savedOut, 1);
+    close(savedIn);
+    close(savedOut);
+    clearerr(stdin);
+    if (slave >= 0)
+        close(slave);
+    if (master >= 0)
+        close(master);
+    *printed = readFile(dir + "/out");
+    removeTree(dir);
+    return result;
+}
+
+struct TypedCase {
+    const char* name;
+    const char* typed;
+    bool yes;
+};
+
+class TerminalTest : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TerminalTest, AsksOnTheTerminal)
+{
+    std::string printed;
+    const bool yes = withTerminal(true, GetParam().typed, &printed, [] { return askOnTerminal(); });
+    EXPECT_EQ(yes, GetParam().yes);
+    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TerminalTest,
+    ::testing::Values(TypedCase{"y", "y\n", true}, TypedCase{"Y", "Y\n", true},
+                      TypedCase{"yes", "yes\n", true}, TypedCase{"YesSpaced", "  Yes \n", true},
+                      TypedCase{"n", "n\n", false}, TypedCase{"no", "no\n", false},
+                      TypedCase{"EmptyLineIsNo", "\n", false},
+                      TypedCase{"OtherWordIsNo", "yellow\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalFallbackTest, HungUpTerminalAnswersNo)
+{
+    std::string printed;
+    EXPECT_FALSE(withTerminal(true, "", &printed, [] { return askOnTerminal(); }));
+}
+
+TEST(TerminalFallbackTest, WithoutATerminalAnswersNoWithoutAsking)
+{
+    std::string printed;
+    EXPECT_FALSE(withTerminal(false, "", &printed, [] { return askOnTerminal(); }));
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(QuestionTest, NoDialogPossibleAsksOnTheTerminal)
+{
+    unsetenv("DISPLAY"); // the helper cannot open a display
+    std::string printed;
+    EXPECT_TRUE(withTerminal(true, "y\n", &printed, [] { return askFullScreen(); }));
+    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
+    EXPECT_FALSE(withTerminal(false, "", &printed, [] { return askFullScreen(); }));
+    EXPECT_EQ(printed, "");
+}
+
+} // namespace
