@@ -35,6 +35,7 @@ class QuestionTest : public ::testing::Test {
         hooks::scriptedGameMode = true;
         hooks::gameModeEntered = 0;
         hooks::gameModeString.clear();
+        hooks::reshapedWidth = hooks::reshapedHeight = 0;
         fullScreen = false;
     }
     void TearDown() override
@@ -86,6 +87,8 @@ TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
 
     EXPECT_EQ(fullScreen, c.fullScreen);
     EXPECT_EQ(hooks::gameModeEntered, c.fullScreen ? 1 : 0);
+    EXPECT_EQ(hooks::reshapedWidth, c.fullScreen ? 640 : 0) << "the window fits the mode";
+    EXPECT_EQ(hooks::reshapedHeight, c.fullScreen ? 480 : 0);
     if (c.modeTested) {
         ASSERT_EQ(hooks::gameModeString.size(), 11u);
         EXPECT_STREQ(hooks::gameModeString.data(), "640x480:16");

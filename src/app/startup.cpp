@@ -23,10 +23,15 @@ void setupFullScreen()
     std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
     glutGameModeString(mode);
 
-    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
-        glutEnterGameMode();
-    else
+    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
         fullScreen = false; // silently fall back to the ordinary window
+        return;
+    }
+    glutEnterGameMode();
+    // On X11 the toolkit stretches the game-mode window over the whole root
+    // window, which a mode switch does not shrink: the view would then be
+    // centred off the visible 640x480 screen. Fit it to the mode.
+    glutReshapeWindow(gameModeWidth, gameModeHeight);
 }
 
 void setupRendering()

@@ -18,6 +18,7 @@ bool scriptedGameMode = false;
 bool gameModePossible = false;
 int gameModeEntered = 0;
 std::vector<char> gameModeString;
+int reshapedWidth = 0, reshapedHeight = 0;
 } // namespace hooks
 
 namespace {
@@ -118,4 +119,15 @@ int glutEnterGameMode()
     }
     static auto next = real<int (*)()>("glutEnterGameMode");
     return next();
+}
+
+void glutReshapeWindow(int width, int height)
+{
+    if (hooks::scriptedGameMode) {
+        hooks::reshapedWidth = width;
+        hooks::reshapedHeight = height;
+        return;
+    }
+    static auto next = real<void (*)(int, int)>("glutReshapeWindow");
+    next(width, height);
 }

@@ -35,4 +35,5 @@ extern bool scriptedGameMode;
 extern bool gameModePossible;
 extern int gameModeEntered;
 extern std::vector<char> gameModeString;
+extern int reshapedWidth, reshapedHeight; // glutReshapeWindow while scripted
 } // namespace hooks

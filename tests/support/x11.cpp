@@ -8,8 +8,18 @@
 
 #include "process.h"
 
+namespace {
+// Windows come and go while tests look at them; a request on one that has
+// just gone is not a failure of the test.
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
 XConnection::XConnection(const std::string& display)
 {
+    XSetErrorHandler(ignoreXErrors);
     dpy_ = XOpenDisplay(display.c_str());
     if (dpy_ == nullptr)
         throw std::runtime_error("cannot open display " + display);
@@ -149,7 +159,7 @@ void XConnection::closeRequest(Window w)
 
 void XConnection::geometry(Window w, int* x, int* y, int* width, int* height)
 {
-    XWindowAttributes attrs;
+    XWindowAttributes attrs = {};
     XGetWindowAttributes(dpy_, w, &attrs);
     Window child;
     XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
@@ -159,8 +169,9 @@ void XConnection::geometry(Window w, int* x, int* y, int* width, int* height)
 
 Image XConnection::grab(Window w)
 {
-    XWindowAttributes attrs;
-    XGetWindowAttributes(dpy_, w, &attrs);
+    XWindowAttributes attrs = {};
+    if (!XGetWindowAttributes(dpy_, w, &attrs))
+        throw std::runtime_error("window gone");
     XImage* xi = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attrs.width),
                            static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
     if (xi == nullptr)

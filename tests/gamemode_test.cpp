@@ -1,0 +1,157 @@
+// Full screen for real: the demo on an Xorg server with the dummy video
+// driver, which can switch to 640x480 at 16 bits per pixel.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include "support/demo.h"
+#include "support/driver.h"
+#include "support/xserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+class GameModeTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        server_ = XServer::startXorgDummy(&why);
+        if (!server_) {
+            if (underCi())
+                FAIL() << "CI must run the game-mode tests: " << why;
+            GTEST_SKIP() << "no Xorg dummy server here: " << why;
+        }
+    }
+
+    // The display's current video mode, as the toolkit switches it.
+    static void currentMode(XConnection& x, int* width, int* height)
+    {
+        int dotclock = 0;
+        XF86VidModeModeLine line = {};
+        XF86VidModeGetModeLine(x.get(), DefaultScreen(x.get()), &dotclock, &line);
+        if (line.privsize > 0)
+            XFree(line.c_private);
+        *width = line.hdisplay;
+        *height = line.vdisplay;
+    }
+
+    static bool waitForMode(XConnection& x, int width, int height)
+    {
+        return waitUntil(20s, [&] {
+            int w = 0, h = 0;
+            currentMode(x, &w, &h);
+            return w == width && h == height;
+        });
+    }
+
+    std::unique_ptr<XServer> server_;
+};
+
+TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewell)
+{
+    const std::string report = expectedReport(driverStrings(server_->display()));
+    Demo demo(server_->display());
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+
+    demo.answer("alt+y");
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window in game mode";
+    EXPECT_TRUE(demo.process().running());
+
+    // Keys reach the game-mode window, which has the keyboard.
+    demo.x().key("2");
+    demo.x().key("2");
+    demo.x().key("Escape");
+    const std::string all = report + farewell;
+    bool restoredFirst = false;
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        if (demo.process().out().size() < all.size())
+            return false;
+        currentMode(demo.x(), &w, &h);
+        restoredFirst = w == 1024 && h == 768;
+        return true;
+    })) << "no farewell; stdout: " << demo.process().out();
+    EXPECT_TRUE(restoredFirst) << "the mode is restored before the farewell: " << w << "x" << h;
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(demo.process().out(), all);
+}
+
+TEST_F(GameModeTest, NoKeepsTheModeAndOpensTheWindow)
+{
+    Demo demo(server_->display());
+    demo.answer("alt+n");
+    const Window win = demo.waitForWindow();
+    ASSERT_NE(win, 0u) << demo.process().err();
+    int x, y, width, height;
+    demo.x().geometry(win, &x, &y, &width, &height);
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 350);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    std::this_thread::sleep_for(300ms);
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    demo.type(win, "Escape");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
+{
+    Demo demo(server_->display());
+    demo.answer("Return");
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(demo.process().running()) << demo.process().err();
+    // The toolkit's full-screen window covers the visible 640x480 area
+    // exactly, and the cube turns about its centre.
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(demo.x().get(), DefaultRootWindow(demo.x().get()), &root, &parent, &children, &n);
+    ASSERT_EQ(n, 1u) << "the game-mode window is the only window";
+    const Window full = children[0];
+    XFree(children);
+    int x, y, width, height;
+    demo.x().geometry(full, &x, &y, &width, &height);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+
+    const Image img = demo.x().grab(full);
+    int minX = img.width, minY = img.height, maxX = -1, maxY = -1;
+    for (int py = 0; py < img.height; ++py) {
+        for (int px = 0; px < img.width; ++px) {
+            if (!(img.at(px, py) == Rgb{0, 0, 0})) {
+                minX = std::min(minX, px);
+                maxX = std::max(maxX, px);
+                minY = std::min(minY, py);
+                maxY = std::max(maxY, py);
+            }
+        }
+    }
+    ASSERT_GE(maxX, 0) << "the cube is drawn";
+    // A cube of edge 2 at distance 6 spans at most about 2 x 1.73 units,
+    // whatever its angles: its outline centre stays near the view centre.
+    EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0);
+    EXPECT_NEAR((minY + maxY) / 2.0, 240.0, 40.0);
+    EXPECT_LT(maxY - minY, 480 - 40) << "the cube fits in the view";
+    demo.x().key("Escape");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1);
+}
+} // namespace
