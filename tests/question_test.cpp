@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EscapeIsNo", "Escape", true, false, false},
                       AnswerCase{"ClosingIsNo", "close", true, false, false},
                       AnswerCase{"SpaceOnDefaultYes", "space", true, true, true},
+                      AnswerCase{"KeypadEnterIsYes", "KP_Enter", true, true, true},
+                      AnswerCase{"EnterOnNoIsNo", "shift+Tab Return", true, false, false},
+                      AnswerCase{"SpaceOnNoIsNo", "shift+Tab space", true, false, false},
+                      AnswerCase{"PlainYIsNothingThenAltN", "y n alt+n", true, false, false},
                       AnswerCase{"YesWithoutTheModeFallsBack", "alt+y", false, false, true},
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });

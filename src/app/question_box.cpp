@@ -6,6 +6,42 @@
 
 #include "app/question.h"
 
+namespace {
+// Answers at once from the keyboard. A button activated by a key stays
+// pressed for a quarter of a second before it answers; the demo should not
+// wait for that. Alt+Y and Alt+N answer their button, Enter the button
+// with the focus (Yes unless the user moved it).
+gboolean answerKey(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    GtkDialog* dialog = GTK_DIALOG(widget);
+    const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+    switch (event->keyval) {
+    case GDK_KEY_y:
+    case GDK_KEY_Y:
+        if (!alt)
+            return FALSE;
+        gtk_dialog_response(dialog, GTK_RESPONSE_YES);
+        return TRUE;
+    case GDK_KEY_n:
+    case GDK_KEY_N:
+        if (!alt)
+            return FALSE;
+        gtk_dialog_response(dialog, GTK_RESPONSE_NO);
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+        const gint response =
+            focus != nullptr ? gtk_dialog_get_response_for_widget(dialog, focus) : GTK_RESPONSE_NONE;
+        gtk_dialog_response(dialog, response == GTK_RESPONSE_NONE ? GTK_RESPONSE_YES : response);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     gtk_disable_setlocale(); // keep the C locale: English buttons, Alt+Y and Alt+N
@@ -28,6 +64,8 @@ int main(int argc, char** argv)
     // Yes is the default button, as in a Windows yes/no box: Enter answers Yes.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES));
+
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(answerKey), nullptr);
 
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     return response == GTK_RESPONSE_YES ? questionExitYes : questionExitNo;

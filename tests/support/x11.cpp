@@ -115,8 +115,15 @@ void XConnection::focus(Window w)
     nanosleep(&ts, nullptr);
 }
 
-void XConnection::key(const std::string& combo)
+void XConnection::key(const std::string& keys)
 {
+    const size_t space = keys.find(' ');
+    if (space != std::string::npos) {
+        key(keys.substr(0, space));
+        key(keys.substr(space + 1));
+        return;
+    }
+    const std::string& combo = keys;
     std::vector<KeyCode> codes;
     size_t start = 0;
     while (true) {

@@ -36,8 +36,9 @@ class XConnection {
 
     // Sets the input focus to `w` and waits until the server reports it.
     void focus(Window w);
-    // Presses and releases keys like xdotool: "alt+n", "Return", "2".
-    void key(const std::string& combo);
+    // Presses and releases keys like xdotool: "alt+n", "Return", "2"; a
+    // space separates keys typed one after the other ("Tab Return").
+    void key(const std::string& keys);
     // Sends a window manager's close request (WM_DELETE_WINDOW).
     void closeRequest(Window w);
 

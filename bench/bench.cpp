@@ -1,0 +1,282 @@
+// taravelle's benchmark: frame rate, memory, start-up latency and work per
+// frame, each against a baseline run side by side in the same invocation.
+//   taravelle-bench [ROUNDS]   everything, ROUNDS >= 3 (default 5)
+//   taravelle-bench --work     instructions per frame only
+// Prints a table and exits non-zero, naming the figure, if a limit is not met.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <time.h>
+
+#include "support/demo.h"
+#include "support/xserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+long long nowNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+struct Counter {
+    long long swaps = 0, at = 0, first = 0;
+};
+
+Counter readCounter(const std::string& path)
+{
+    Counter c;
+    std::istringstream in(readFile(path));
+    in >> c.swaps >> c.at >> c.first;
+    return c;
+}
+
+long rssKiB(pid_t pid)
+{
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+struct Run {
+    double fps = 0;
+    double rssMiB = 0;
+    double launchToBoxMs = 0;        // the demo only
+    double answerToFrameMs = 0;      // the demo only
+    double launchToFrameMs = 0;      // baselines only
+};
+
+enum Program { demoProgram, sameFrames, clearOnly };
+const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_clear_only"};
+
+const auto warmUp = 1000ms;
+const auto measure = 3000ms;
+
+Run runOnce(Program program)
+{
+    Run run;
+    std::string why;
+    auto server = XServer::startXvfb(&why);
+    if (!server) {
+        std::fprintf(stderr, "bench: %s\n", why.c_str());
+        std::exit(2);
+    }
+    const std::string dir = makeTempDir();
+    const std::string counter = dir + "/swaps";
+    XConnection x(server->display());
+    const long long launched = nowNs();
+    Process p({buildDir() + "/" + programFiles[program]},
+              {"DISPLAY=" + server->display(), "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
+               "BENCH_COUNTER_FILE=" + counter});
+    long long answered = 0;
+    if (program == demoProgram) {
+        Window box = 0;
+        waitUntil(20s, [&] {
+            box = 0;
+            for (Window w : x.windowsNamed(questionTitle)) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable)
+                    box = w;
+            }
+            return box != 0;
+        });
+        run.launchToBoxMs = (nowNs() - launched) / 1e6;
+        x.focus(box);
+        x.key("alt+n");
+        answered = nowNs();
+    }
+    Counter c;
+    waitUntil(20s, [&] { return (c = readCounter(counter)).first != 0; });
+    if (program == demoProgram)
+        run.answerToFrameMs = (c.first - answered) / 1e6;
+    else
+        run.launchToFrameMs = (c.first - launched) / 1e6;
+
+    std::this_thread::sleep_for(warmUp);
+    const Counter a = readCounter(counter);
+    std::this_thread::sleep_for(measure);
+    const Counter b = readCounter(counter);
+    run.fps = (b.swaps - a.swaps) / ((b.at - a.at) / 1e9);
+    run.rssMiB = rssKiB(p.pid()) / 1024.0;
+    p.kill(SIGTERM);
+    p.wait(10s);
+    removeTree(dir);
+    return run;
+}
+
+// Self cost in instructions of the program's own functions, and of the
+// whole process, over `frames` frames under callgrind.
+struct Work {
+    double own = 0, all = 0;
+};
+
+Work callgrind(long frames)
+{
+    const std::string dir = makeTempDir();
+    const std::string out = dir + "/callgrind.out";
+    Process p({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+               buildDir() + "/bench_frame_work", std::to_string(frames)});
+    const ProcessResult r = p.wait(600s);
+    if (!r.exited || r.exitCode != 0) {
+        std::fprintf(stderr, "bench: callgrind run failed:\n%s\n", p.err().c_str());
+        std::exit(2);
+    }
+    Process annotate({"/usr/bin/callgrind_annotate", "--threshold=100", "--auto=no", out});
+    annotate.wait(120s);
+    Work w;
+    std::istringstream in(annotate.out());
+    std::string line;
+    // Every function of the program's own code lives in this library.
+    const std::string own = "[" + buildDir() + "/libbench_own_code.so]";
+    while (std::getline(in, line)) {
+        std::string digits;
+        size_t i = 0;
+        while (i < line.size() && (line[i] == ' ' || line[i] == ','))
+            ++i;
+        while (i < line.size() && (isdigit(static_cast<unsigned char>(line[i])) || line[i] == ','))
+            if (line[i++] != ',')
+                digits += line[i - 1];
+        if (digits.empty())
+            continue;
+        const double ir = std::atof(digits.c_str());
+        if (line.find("PROGRAM TOTALS") != std::string::npos)
+            w.all = ir;
+        else if (line.find(own) != std::string::npos)
+            w.own += ir;
+    }
+    removeTree(dir);
+    std::fprintf(stderr, "callgrind %ld frames: own %.0f all %.0f\n", frames, w.own, w.all);
+    return w;
+}
+
+std::pair<double, double> allocationsPerFrame(long frames)
+{
+    Process p({buildDir() + "/bench_frame_work", std::to_string(frames)});
+    p.wait(120s);
+    long own = -1, all = -1;
+    std::istringstream in(p.err());
+    std::string word;
+    while (in >> word) {
+        if (word == "allocations")
+            in >> own >> all;
+    }
+    return {double(own) / frames, double(all) / frames};
+}
+
+std::string machine()
+{
+    std::string model = "unknown CPU";
+    std::istringstream in(readFile("/proc/cpuinfo"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--work") {
+        const Work small = callgrind(100), large = callgrind(300);
+        std::printf("instructions per frame: own %.0f, whole process %.0f\n",
+                    (large.own - small.own) / 200.0, (large.all - small.all) / 200.0);
+        return 0;
+    }
+    const int rounds = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
+    std::vector<Run> runs[3];
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate the order so drift in the machine's load spreads evenly.
+        const Program order[2][3] = {{demoProgram, sameFrames, clearOnly},
+                                     {clearOnly, sameFrames, demoProgram}};
+        for (Program prog : order[round % 2])
+            runs[prog].push_back(runOnce(prog));
+        std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
+    }
+    auto med = [&](Program p, double Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : runs[p])
+            v.push_back(r.*field);
+        return median(v);
+    };
+    auto ratio = [&](double Run::*num, Program a, double Run::*den, Program b) {
+        std::vector<double> v;
+        for (size_t i = 0; i < runs[a].size(); ++i)
+            v.push_back(runs[a][i].*num / (runs[b][i].*den));
+        return median(v);
+    };
+
+    const Work small = callgrind(100), large = callgrind(300);
+    const double ownIr = (large.own - small.own) / 200.0;
+    const double allIr = (large.all - small.all) / 200.0;
+    const auto [ownAllocs, allAllocs] = allocationsPerFrame(500);
+
+    const double fpsVsClear = ratio(&Run::fps, demoProgram, &Run::fps, clearOnly);
+    const double fpsVsSame = ratio(&Run::fps, demoProgram, &Run::fps, sameFrames);
+    const double rssVsSame = ratio(&Run::rssMiB, demoProgram, &Run::rssMiB, sameFrames);
+    const double boxVsFrame = ratio(&Run::launchToBoxMs, demoProgram, &Run::launchToFrameMs, sameFrames);
+    const double answerVsFrame =
+        ratio(&Run::answerToFrameMs, demoProgram, &Run::launchToFrameMs, sameFrames);
+
+    std::printf("taravelle bench: %d rounds, medians; %s\n\n", rounds, machine().c_str());
+    std::printf("| figure | taravelle | baseline | ratio | limit |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| frames per second vs clear-only | %.0f | %.0f | %.3f | |\n",
+                med(demoProgram, &Run::fps), med(clearOnly, &Run::fps), fpsVsClear);
+    std::printf("| frames per second vs same frames | %.0f | %.0f | %.3f | >= 0.95 |\n",
+                med(demoProgram, &Run::fps), med(sameFrames, &Run::fps), fpsVsSame);
+    std::printf("| resident memory (MiB) vs same frames | %.1f | %.1f | %.3f | <= 1.05 |\n",
+                med(demoProgram, &Run::rssMiB), med(sameFrames, &Run::rssMiB), rssVsSame);
+    std::printf("| launch to question box (ms) vs baseline launch to first frame | %.1f | %.1f | "
+                "%.3f | |\n",
+                med(demoProgram, &Run::launchToBoxMs), med(sameFrames, &Run::launchToFrameMs),
+                boxVsFrame);
+    std::printf("| answer to first frame (ms) vs baseline launch to first frame | %.1f | %.1f | "
+                "%.3f | |\n",
+                med(demoProgram, &Run::answerToFrameMs), med(sameFrames, &Run::launchToFrameMs),
+                answerVsFrame);
+    std::printf("| instructions per frame, own code vs whole process (callgrind) | %.0f | %.0f | "
+                "%.4f | |\n",
+                ownIr, allIr, ownIr / allIr);
+    std::printf("| heap allocations per frame, own code vs whole process | %.2f | %.2f | | own = 0 |\n",
+                ownAllocs, allAllocs);
+
+    int failed = 0;
+    if (fpsVsSame < 0.95) {
+        std::printf("\nFAILED: frame rate %.3f of the same-frames baseline, below 0.95\n", fpsVsSame);
+        ++failed;
+    }
+    if (rssVsSame > 1.05) {
+        std::printf("\nFAILED: resident memory %.3f of the same-frames baseline, above 1.05\n",
+                    rssVsSame);
+        ++failed;
+    }
+    if (ownAllocs != 0) {
+        std::printf("\nFAILED: the program's own code allocates %.2f times per frame\n", ownAllocs);
+        ++failed;
+    }
+    if (!failed)
+        std::printf("\nall limits met\n");
+    return failed ? 1 : 0;
+}
