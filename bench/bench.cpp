@@ -56,70 +56,99 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-struct Run {
-    double fps = 0;
-    double rssMiB = 0;
-    double launchToBoxMs = 0;        // the demo only
-    double answerToFrameMs = 0;      // the demo only
-    double launchToFrameMs = 0;      // baselines only
-};
-
 enum Program { demoProgram, sameFrames, clearOnly };
 const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_clear_only"};
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
 
-Run runOnce(Program program)
+// One program under measurement on an Xvfb server of its own, with the
+// swap counter preloaded.
+struct Session {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> process;
+    std::string dir, counter;
+    double launchToBoxMs = 0;   // the demo only
+    double answerToFrameMs = 0; // the demo only
+    double launchToFrameMs = 0; // baselines only
+    ~Session()
+    {
+        if (process) {
+            process->kill(SIGTERM);
+            process->wait(10s);
+        }
+        if (!dir.empty())
+            removeTree(dir);
+    }
+};
+
+// Starts `program`, answers the demo's question with No, and returns once
+// the first frame is on screen.
+std::unique_ptr<Session> start(Program program)
 {
-    Run run;
+    auto s = std::make_unique<Session>();
     std::string why;
-    auto server = XServer::startXvfb(&why);
-    if (!server) {
+    s->server = XServer::startXvfb(&why);
+    if (!s->server) {
         std::fprintf(stderr, "bench: %s\n", why.c_str());
         std::exit(2);
     }
-    const std::string dir = makeTempDir();
-    const std::string counter = dir + "/swaps";
-    XConnection x(server->display());
+    s->dir = makeTempDir();
+    s->counter = s->dir + "/swaps";
+    s->x = std::make_unique<XConnection>(s->server->display());
     const long long launched = nowNs();
-    Process p({buildDir() + "/" + programFiles[program]},
-              {"DISPLAY=" + server->display(), "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
-               "BENCH_COUNTER_FILE=" + counter});
+    s->process = std::make_unique<Process>(
+        std::vector<std::string>{buildDir() + "/" + programFiles[program]},
+        std::vector<std::string>{"DISPLAY=" + s->server->display(),
+                                 "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
+                                 "BENCH_COUNTER_FILE=" + s->counter});
     long long answered = 0;
     if (program == demoProgram) {
         Window box = 0;
         waitUntil(20s, [&] {
             box = 0;
-            for (Window w : x.windowsNamed(questionTitle)) {
+            for (Window w : s->x->windowsNamed(questionTitle)) {
                 XWindowAttributes a;
-                if (XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable)
+                if (XGetWindowAttributes(s->x->get(), w, &a) && a.map_state == IsViewable)
                     box = w;
             }
             return box != 0;
         });
-        run.launchToBoxMs = (nowNs() - launched) / 1e6;
-        x.focus(box);
-        x.key("alt+n");
+        s->launchToBoxMs = (nowNs() - launched) / 1e6;
+        s->x->focus(box);
+        s->x->key("alt+n");
         answered = nowNs();
     }
     Counter c;
-    waitUntil(20s, [&] { return (c = readCounter(counter)).first != 0; });
+    if (!waitUntil(20s, [&] { return (c = readCounter(s->counter)).first != 0; })) {
+        std::fprintf(stderr, "bench: %s drew no frame\n", programFiles[program]);
+        std::exit(2);
+    }
     if (program == demoProgram)
-        run.answerToFrameMs = (c.first - answered) / 1e6;
+        s->answerToFrameMs = (c.first - answered) / 1e6;
     else
-        run.launchToFrameMs = (c.first - launched) / 1e6;
+        s->launchToFrameMs = (c.first - launched) / 1e6;
+    return s;
+}
 
+struct Rate {
+    double fps = 0, rssMiB = 0;
+};
+
+// Measures two running sessions over the same stretch of time, so both see
+// the same load on the machine.
+std::pair<Rate, Rate> measureTogether(Session& a, Session& b)
+{
     std::this_thread::sleep_for(warmUp);
-    const Counter a = readCounter(counter);
+    const Counter a0 = readCounter(a.counter), b0 = readCounter(b.counter);
     std::this_thread::sleep_for(measure);
-    const Counter b = readCounter(counter);
-    run.fps = (b.swaps - a.swaps) / ((b.at - a.at) / 1e9);
-    run.rssMiB = rssKiB(p.pid()) / 1024.0;
-    p.kill(SIGTERM);
-    p.wait(10s);
-    removeTree(dir);
-    return run;
+    const Counter a1 = readCounter(a.counter), b1 = readCounter(b.counter);
+    auto rate = [](const Counter& c0, const Counter& c1, Session& s) {
+        return Rate{(c1.swaps - c0.swaps) / ((c1.at - c0.at) / 1e9),
+                    rssKiB(s.process->pid()) / 1024.0};
+    };
+    return {rate(a0, a1, a), rate(b0, b1, b)};
 }
 
 // Self cost in instructions of the program's own functions, and of the
@@ -205,57 +234,75 @@ int main(int argc, char** argv)
         return 0;
     }
     const int rounds = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
-    std::vector<Run> runs[3];
+
+    // Per round: start-up latency of the demo and of the same-frames
+    // baseline, each run alone, in alternating order; then frame rate and
+    // memory of the demo beside each baseline, running at once on twin
+    // servers.
+    std::vector<double> demoFps, sameFps, clearFps, demoRss, sameRss;
+    std::vector<double> fpsVsSameR, fpsVsClearR, rssVsSameR;
+    std::vector<double> boxMs, answerMs, baseFrameMs, boxVsFrameR, answerVsFrameR;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate the order so drift in the machine's load spreads evenly.
-        const Program order[2][3] = {{demoProgram, sameFrames, clearOnly},
-                                     {clearOnly, sameFrames, demoProgram}};
-        for (Program prog : order[round % 2])
-            runs[prog].push_back(runOnce(prog));
+        double box = 0, answer = 0, base = 0;
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == (round % 2 == 0)) {
+                auto demo = start(demoProgram);
+                box = demo->launchToBoxMs;
+                answer = demo->answerToFrameMs;
+            } else {
+                base = start(sameFrames)->launchToFrameMs;
+            }
+        }
+        boxMs.push_back(box);
+        answerMs.push_back(answer);
+        baseFrameMs.push_back(base);
+        boxVsFrameR.push_back(box / base);
+        answerVsFrameR.push_back(answer / base);
+
+        for (Program baseline : {sameFrames, clearOnly}) {
+            auto first = start(round % 2 ? baseline : demoProgram);
+            auto second = start(round % 2 ? demoProgram : baseline);
+            auto [r1, r2] = measureTogether(*first, *second);
+            const Rate demo = round % 2 ? r2 : r1, other = round % 2 ? r1 : r2;
+            if (baseline == sameFrames) {
+                demoFps.push_back(demo.fps);
+                sameFps.push_back(other.fps);
+                demoRss.push_back(demo.rssMiB);
+                sameRss.push_back(other.rssMiB);
+                fpsVsSameR.push_back(demo.fps / other.fps);
+                rssVsSameR.push_back(demo.rssMiB / other.rssMiB);
+            } else {
+                clearFps.push_back(other.fps);
+                fpsVsClearR.push_back(demo.fps / other.fps);
+            }
+        }
         std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
     }
-    auto med = [&](Program p, double Run::*field) {
-        std::vector<double> v;
-        for (const Run& r : runs[p])
-            v.push_back(r.*field);
-        return median(v);
-    };
-    auto ratio = [&](double Run::*num, Program a, double Run::*den, Program b) {
-        std::vector<double> v;
-        for (size_t i = 0; i < runs[a].size(); ++i)
-            v.push_back(runs[a][i].*num / (runs[b][i].*den));
-        return median(v);
-    };
 
     const Work small = callgrind(100), large = callgrind(300);
     const double ownIr = (large.own - small.own) / 200.0;
     const double allIr = (large.all - small.all) / 200.0;
     const auto [ownAllocs, allAllocs] = allocationsPerFrame(500);
 
-    const double fpsVsClear = ratio(&Run::fps, demoProgram, &Run::fps, clearOnly);
-    const double fpsVsSame = ratio(&Run::fps, demoProgram, &Run::fps, sameFrames);
-    const double rssVsSame = ratio(&Run::rssMiB, demoProgram, &Run::rssMiB, sameFrames);
-    const double boxVsFrame = ratio(&Run::launchToBoxMs, demoProgram, &Run::launchToFrameMs, sameFrames);
-    const double answerVsFrame =
-        ratio(&Run::answerToFrameMs, demoProgram, &Run::launchToFrameMs, sameFrames);
+    const double fpsVsClear = median(fpsVsClearR), fpsVsSame = median(fpsVsSameR);
+    const double rssVsSame = median(rssVsSameR);
+    const double boxVsFrame = median(boxVsFrameR), answerVsFrame = median(answerVsFrameR);
 
     std::printf("taravelle bench: %d rounds, medians; %s\n\n", rounds, machine().c_str());
     std::printf("| figure | taravelle | baseline | ratio | limit |\n");
     std::printf("|---|---|---|---|---|\n");
     std::printf("| frames per second vs clear-only | %.0f | %.0f | %.3f | |\n",
-                med(demoProgram, &Run::fps), med(clearOnly, &Run::fps), fpsVsClear);
+                median(demoFps), median(clearFps), fpsVsClear);
     std::printf("| frames per second vs same frames | %.0f | %.0f | %.3f | >= 0.95 |\n",
-                med(demoProgram, &Run::fps), med(sameFrames, &Run::fps), fpsVsSame);
+                median(demoFps), median(sameFps), fpsVsSame);
     std::printf("| resident memory (MiB) vs same frames | %.1f | %.1f | %.3f | <= 1.05 |\n",
-                med(demoProgram, &Run::rssMiB), med(sameFrames, &Run::rssMiB), rssVsSame);
+                median(demoRss), median(sameRss), rssVsSame);
     std::printf("| launch to question box (ms) vs baseline launch to first frame | %.1f | %.1f | "
                 "%.3f | |\n",
-                med(demoProgram, &Run::launchToBoxMs), med(sameFrames, &Run::launchToFrameMs),
-                boxVsFrame);
+                median(boxMs), median(baseFrameMs), boxVsFrame);
     std::printf("| answer to first frame (ms) vs baseline launch to first frame | %.1f | %.1f | "
                 "%.3f | |\n",
-                med(demoProgram, &Run::answerToFrameMs), med(sameFrames, &Run::launchToFrameMs),
-                answerVsFrame);
+                median(answerMs), median(baseFrameMs), answerVsFrame);
     std::printf("| instructions per frame, own code vs whole process (callgrind) | %.0f | %.0f | "
                 "%.4f | |\n",
                 ownIr, allIr, ownIr / allIr);

@@ -254,7 +254,7 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
     std::vector<Frame> frames;
     {
         Demo demo(display, {},
-                  {"LD_PRELOAD=" + buildDir() + "/libframe_probe.so", "TARAVELLE_PROBE_LOG=" + log,
+                  {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log,
                    "TARAVELLE_PROBE_DELAY_MS=" + std::to_string(delayMs)});
         demo.answer("alt+n");
         const Window w = demo.waitForWindow();

@@ -6,19 +6,20 @@
 #include "gl_hooks.h"
 
 namespace {
-std::unique_ptr<XServer> xserver;
-}
+// Never deleted: the server ends with this process (see TearDown).
+XServer* xserver = nullptr;
+} // namespace
 
 XServer* GlEnvironment::server()
 {
-    return xserver.get();
+    return xserver;
 }
 
 void GlEnvironment::SetUp()
 {
     std::string why;
-    xserver = XServer::startXvfb(&why);
-    ASSERT_TRUE(xserver) << why;
+    xserver = XServer::startXvfb(&why).release();
+    ASSERT_TRUE(xserver != nullptr) << why;
     setenv("DISPLAY", xserver->display().c_str(), 1);
 
     int argc = 1;
@@ -33,7 +34,9 @@ void GlEnvironment::SetUp()
 
 void GlEnvironment::TearDown()
 {
-    glutDestroyWindow(glutGetWindow());
-    glutExit();
-    xserver.reset();
+    // The window, the toolkit and the server go with the process, as in the
+    // demo itself: closing the display here would unload the GL driver
+    // before the sanitizer build's leak checker can name it, and stopping
+    // the server would break the toolkit's exit. The server ends when this
+    // process does.
 }

@@ -10,6 +10,7 @@
 #include <ftw.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+std::string preloading(const std::string& library)
+{
+    const char* inherited = std::getenv("LD_PRELOAD");
+    if (inherited == nullptr || *inherited == '\0')
+        return "LD_PRELOAD=" + library;
+    return "LD_PRELOAD=" + library + ":" + inherited;
 }
 
 std::string buildDir()
@@ -91,6 +100,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test
         const int in = open(stdinPath.c_str(), O_RDWR);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

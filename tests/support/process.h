@@ -58,5 +58,9 @@ template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
     return true;
 }
 
+// "LD_PRELOAD=library", ahead of anything the tests themselves were given
+// to preload.
+std::string preloading(const std::string& library);
+
 // Build folder holding the programs under test.
 std::string buildDir();

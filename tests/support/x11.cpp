@@ -27,7 +27,14 @@ XConnection::XConnection(const std::string& display)
 
 XConnection::~XConnection()
 {
-    XCloseDisplay(dpy_);
+    close();
+}
+
+void XConnection::close()
+{
+    if (dpy_ != nullptr)
+        XCloseDisplay(dpy_);
+    dpy_ = nullptr;
 }
 
 namespace {

@@ -27,6 +27,8 @@ class XConnection {
     XConnection& operator=(const XConnection&) = delete;
 
     Display* get() const { return dpy_; }
+    // Closes the connection early, before its server goes away.
+    void close();
 
     // Top-level windows whose WM_NAME or _NET_WM_NAME equals `title`.
     std::vector<Window> windowsNamed(const std::string& title);

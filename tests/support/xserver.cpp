@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,9 @@ std::unique_ptr<XServer> XServer::launch(const std::string& program,
     if (pid == 0) {
         close(fds[0]);
         setpgid(0, 0);
+        // A test that dies must not leave its server behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        unsetenv("LD_PRELOAD"); // what a test preloads is for the programs under test
         const int log = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);

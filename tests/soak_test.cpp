@@ -1,0 +1,119 @@
+// Soak: the real binary under a seeded random stream of key presses and
+// window resizes, for about a minute under CI (15 s elsewhere).
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "support/demo.h"
+#include "support/driver.h"
+#include "support/xserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+long rssKiB(pid_t pid)
+{
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+TEST(SoakTest, SurvivesRandomKeysAndResizes)
+{
+    const auto duration = underCi() ? 60s : 15s;
+    std::string why;
+    auto server = XServer::startXvfb(&why, 1920, 1200, 24);
+    ASSERT_TRUE(server) << why;
+    const std::string dir = makeTempDir();
+    const std::string log = dir + "/frames";
+    Demo demo(server->display(), {},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.x().focus(w);
+
+    const std::vector<std::string> keys = {
+        "1",  "2",  "a",  "A",  "q",  "z",   "0",    "3",     "9",  "F1",    "F5",
+        "F12", "Left", "Right", "Up", "Down", "space", "Return", "Tab", "BackSpace", "shift+1"};
+    std::mt19937 rng(20261222);
+    auto resize = [&](int width, int height) {
+        XResizeWindow(demo.x().get(), w, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+        XSync(demo.x().get(), False);
+    };
+    // Resize to the start size and let the frames settle before a reading.
+    auto settledRss = [&] {
+        resize(350, 350);
+        std::this_thread::sleep_for(500ms);
+        return rssKiB(demo.process().pid());
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto warmEnd = start + duration / 4, end = start + duration;
+    long rssAfterWarmUp = -1;
+    int actions = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (rssAfterWarmUp < 0 && std::chrono::steady_clock::now() > warmEnd)
+            rssAfterWarmUp = settledRss();
+        const int pick = static_cast<int>(rng() % 10);
+        if (pick < 7) {
+            demo.x().key(keys[rng() % keys.size()]);
+        } else if (pick == 7) {
+            const bool narrow = rng() % 2, low = rng() % 2;
+            resize(narrow ? 1 : 1600, low ? 1 : 1200); // the extremes
+        } else {
+            resize(1 + static_cast<int>(rng() % 1600), 1 + static_cast<int>(rng() % 1200));
+        }
+        ++actions;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 25));
+        if (actions % 50 == 0) {
+            ASSERT_TRUE(demo.process().running()) << "died after " << actions << " actions\n"
+                                                  << demo.process().err();
+        }
+    }
+    const long rssAtEnd = settledRss();
+    ASSERT_TRUE(demo.process().running()) << demo.process().err();
+    EXPECT_GT(rssAfterWarmUp, 0);
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer resident memory is mostly the sanitizer's own
+    // quarantine of freed blocks, which fills for minutes; the plain build
+    // holds the program to the limit.
+    EXPECT_LE(rssAtEnd, rssAfterWarmUp * 1.02)
+        << "resident memory grew from " << rssAfterWarmUp << " to " << rssAtEnd << " KiB";
+#endif
+
+    demo.x().key("Escape");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string out = demo.process().out();
+    const std::string bye = farewell;
+    ASSERT_GE(out.size(), bye.size());
+    EXPECT_EQ(out.substr(out.size() - bye.size()), bye);
+
+    // Every frame turned by angles in [0, 360).
+    std::istringstream in(readFile(log));
+    std::string ms, ax, ay, az;
+    long frames = 0, outOfRange = 0;
+    while (in >> ms >> ax >> ay >> az) {
+        ++frames;
+        for (const std::string* a : {&ax, &ay, &az}) {
+            const double v = std::strtod(a->c_str(), nullptr);
+            outOfRange += !(v >= 0.0 && v < 360.0);
+        }
+    }
+    EXPECT_GT(frames, 100);
+    EXPECT_EQ(outOfRange, 0);
+    std::printf("%d actions, %ld frames, resident %ld -> %ld KiB\n", actions, frames,
+                rssAfterWarmUp, rssAtEnd);
+    removeTree(dir);
+}
+} // namespace
