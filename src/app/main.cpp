@@ -7,6 +7,9 @@
 //   1       antialiasing on/off
 //   2       wireframe on/off
 #include <GL/freeglut.h>
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 #include "app/startup.h"
 #include "input/keys.h"
@@ -15,6 +18,11 @@
 
 int main(int argc, char** argv)
 {
+#ifndef _WIN32
+    // A display that goes away must end the program through the toolkit's
+    // own error report, not by the signal of the first write to its socket.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 

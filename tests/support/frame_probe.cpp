@@ -3,6 +3,7 @@
 // slow each frame down to change the frame rate.
 //   TARAVELLE_PROBE_LOG=FILE       one line per frame: ms angleX angleY angleZ
 //   TARAVELLE_PROBE_DELAY_MS=N     sleep N ms in every buffer swap
+//   TARAVELLE_PROBE_FROZEN_MS=N    the toolkit's clock stands at N ms
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@ float angles[3];
 int rotations = 0;
 FILE* logFile = nullptr;
 long delayMs = 0;
+bool frozen = false;
+int frozenMs = 0;
 
 template <typename F> F real(const char* name)
 {
@@ -27,13 +30,17 @@ __attribute__((constructor)) void openLog()
         logFile = std::fopen(path, "w");
     if (const char* delay = std::getenv("TARAVELLE_PROBE_DELAY_MS"))
         delayMs = std::strtol(delay, nullptr, 10);
+    if (const char* at = std::getenv("TARAVELLE_PROBE_FROZEN_MS")) {
+        frozen = true;
+        frozenMs = static_cast<int>(std::strtol(at, nullptr, 10));
+    }
 }
 } // namespace
 
 int glutGet(GLenum query)
 {
     static auto next = real<int (*)(GLenum)>("glutGet");
-    const int value = next(query);
+    const int value = frozen && query == GLUT_ELAPSED_TIME ? frozenMs : next(query);
     if (query == GLUT_ELAPSED_TIME)
         lastElapsed = value;
     return value;
