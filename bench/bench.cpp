@@ -38,17 +38,6 @@ Counter readCounter(const std::string& path)
     return c;
 }
 
-long rssKiB(pid_t pid)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -146,7 +135,7 @@ std::pair<Rate, Rate> measureTogether(Session& a, Session& b)
     const Counter a1 = readCounter(a.counter), b1 = readCounter(b.counter);
     auto rate = [](const Counter& c0, const Counter& c1, Session& s) {
         return Rate{(c1.swaps - c0.swaps) / ((c1.at - c0.at) / 1e9),
-                    rssKiB(s.process->pid()) / 1024.0};
+                    residentKiB(s.process->pid()) / 1024.0};
     };
     return {rate(a0, a1, a), rate(b0, b1, b)};
 }
@@ -291,8 +280,8 @@ int main(int argc, char** argv)
     std::printf("taravelle bench: %d rounds, medians; %s\n\n", rounds, machine().c_str());
     std::printf("| figure | taravelle | baseline | ratio | limit |\n");
     std::printf("|---|---|---|---|---|\n");
-    std::printf("| frames per second vs clear-only | %.0f | %.0f | %.3f | |\n",
-                median(demoFps), median(clearFps), fpsVsClear);
+    std::printf("| frames per second vs clear-only | %.0f | %.0f | %.3f | |\n", median(demoFps),
+                median(clearFps), fpsVsClear);
     std::printf("| frames per second vs same frames | %.0f | %.0f | %.3f | >= 0.95 |\n",
                 median(demoFps), median(sameFps), fpsVsSame);
     std::printf("| resident memory (MiB) vs same frames | %.1f | %.1f | %.3f | <= 1.05 |\n",
@@ -306,12 +295,14 @@ int main(int argc, char** argv)
     std::printf("| instructions per frame, own code vs whole process (callgrind) | %.0f | %.0f | "
                 "%.4f | |\n",
                 ownIr, allIr, ownIr / allIr);
-    std::printf("| heap allocations per frame, own code vs whole process | %.2f | %.2f | | own = 0 |\n",
-                ownAllocs, allAllocs);
+    std::printf(
+        "| heap allocations per frame, own code vs whole process | %.2f | %.2f | | own = 0 |\n",
+        ownAllocs, allAllocs);
 
     int failed = 0;
     if (fpsVsSame < 0.95) {
-        std::printf("\nFAILED: frame rate %.3f of the same-frames baseline, below 0.95\n", fpsVsSame);
+        std::printf("\nFAILED: frame rate %.3f of the same-frames baseline, below 0.95\n",
+                    fpsVsSame);
         ++failed;
     }
     if (rssVsSame > 1.05) {

@@ -4,9 +4,9 @@
 //   frame_work FRAMES          prints heap allocations made by the
 //                              program's own code, and by everything, per frame
 #include <GL/freeglut.h>
-#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ namespace {
 bool counting = false;
 long ownAllocations = 0; // called from the program's own code
 long allAllocations = 0;
-Dl_info ownCode;         // the shared library holding the program's code
+Dl_info ownCode; // the shared library holding the program's code
 
 void count(void* caller)
 {

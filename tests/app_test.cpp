@@ -22,7 +22,10 @@ class AppTest : public ::testing::Test {
         server_ = XServer::startXvfb(&why);
         ASSERT_TRUE(server_) << why;
     }
-    const std::string& display() const { return server_->display(); }
+    const std::string& display() const
+    {
+        return server_->display();
+    }
 
     std::unique_ptr<XServer> server_;
 };
@@ -48,22 +51,13 @@ TEST_P(AnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
     demo.answer(GetParam().keys);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
-    int x, y, width, height;
-    demo.x().geometry(w, &x, &y, &width, &height);
-    EXPECT_EQ(width, 350);
-    EXPECT_EQ(height, 350);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
+    demo.expectOrdinaryWindow(w);
     EXPECT_FALSE(demo.x().mappedWindowNamed(questionTitle)) << "the question box is gone";
 
     const std::string report = expectedReport(driver);
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
 
-    demo.type(w, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(w);
     EXPECT_EQ(demo.process().out(), report + farewell);
     EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
 }
@@ -103,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     Displays, BadDisplayTest,
     ::testing::Values(BadDisplayCase{"NoDisplay", {}, {"DISPLAY"}},
                       BadDisplayCase{"EmptyDisplay", {}, {"DISPLAY="}},
-                      BadDisplayCase{"DisplayOptionNamesNoServer", {"-display", ":64999"}, {"DISPLAY"}},
+                      BadDisplayCase{
+                          "DisplayOptionNamesNoServer", {"-display", ":64999"}, {"DISPLAY"}},
                       BadDisplayCase{"DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,7 +111,7 @@ struct Census {
 
 Census census(const Image& img)
 {
-    const Rgb faces[6] = {{0, 255, 255}, {0, 255, 0}, {255, 0, 0},
+    const Rgb faces[6] = {{0, 255, 255}, {0, 255, 0},   {255, 0, 0},
                           {0, 0, 255},   {255, 0, 255}, {255, 255, 0}};
     bool seen[6] = {};
     Census c;
@@ -162,10 +157,7 @@ TEST_F(AppTest, KeyTwoSwitchesWireframeAndBack)
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(census(demo.x().grab(w)).faces, 350 * 350 / 6) << "filled again";
 
-    demo.type(w, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(w);
     const std::string out = demo.process().out();
     const std::string bye = farewell;
     ASSERT_GE(out.size(), bye.size());
@@ -186,10 +178,7 @@ TEST_F(AppTest, KeyOneTurnsSmoothingOnWithoutHarm)
     const Census c = census(demo.x().grab(w));
     EXPECT_GT(c.faces, 350 * 350 / 6);
     demo.type(w, "1");
-    demo.type(w, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(w);
 }
 
 TEST_F(AppTest, ClosingTheWindowPrintsNoFarewell)
@@ -221,8 +210,7 @@ TEST_F(AppTest, CubeTurnsBetweenFrames)
     std::this_thread::sleep_for(250ms);
     const Image second = demo.x().grab(w);
     EXPECT_FALSE(first.pixels == second.pixels) << "frames taken apart differ";
-    demo.type(w, "Escape");
-    EXPECT_EQ(demo.process().wait(20s).exitCode, 1);
+    demo.expectQuitOnEscape(w);
 }
 
 struct Frame {
@@ -261,8 +249,7 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
         EXPECT_NE(w, 0u);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         if (w != 0)
-            demo.type(w, "Escape");
-        EXPECT_EQ(demo.process().wait(20s).exitCode, 1);
+            demo.expectQuitOnEscape(w);
         frames = readFrames(log);
     }
     removeTree(dir);

@@ -22,8 +22,14 @@ class FaultTest : public ::testing::Test {
         ASSERT_TRUE(server_) << why;
         dir_ = makeTempDir();
     }
-    void TearDown() override { removeTree(dir_); }
-    const std::string& display() const { return server_->display(); }
+    void TearDown() override
+    {
+        removeTree(dir_);
+    }
+    const std::string& display() const
+    {
+        return server_->display();
+    }
 
     // A copy of the demo in a folder of its own, beside `helper` (a shell
     // script standing in for the question box), or alone when it is empty.
@@ -103,10 +109,7 @@ TEST_F(FaultTest, RealQuestionBoxKilledFromOutsideAnswersNo)
     kill(helper, SIGKILL);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << "a killed box answers No";
-    demo.type(w, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(w);
     EXPECT_TRUE(nothingLeftIn(demo.process().pid()));
 }
 
@@ -178,8 +181,7 @@ TEST_P(BadOptionTest, ToolkitRejectsOrIgnoresIt)
         ASSERT_FALSE(r.timedOut) << "no hang";
         ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
         EXPECT_NE(r.exitCode, 0);
-        EXPECT_NE(demo.process().err().find(c.message), std::string::npos)
-            << demo.process().err();
+        EXPECT_NE(demo.process().err().find(c.message), std::string::npos) << demo.process().err();
         EXPECT_EQ(demo.process().out(), "");
         return;
     }
@@ -187,14 +189,8 @@ TEST_P(BadOptionTest, ToolkitRejectsOrIgnoresIt)
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
-    int x, y, width, height;
-    demo.x().geometry(w, &x, &y, &width, &height);
-    EXPECT_EQ(width, 350);
-    EXPECT_EQ(height, 350);
-    demo.type(w, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectOrdinaryWindow(w);
+    demo.expectQuitOnEscape(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(

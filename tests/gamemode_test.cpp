@@ -1,7 +1,7 @@
 // Full screen for real: the demo on an Xorg server with the dummy video
 // driver, which can switch to 640x480 at 16 bits per pixel.
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -72,13 +72,15 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
     demo.x().key("Escape");
     const std::string all = report + farewell;
     bool restoredFirst = false;
-    ASSERT_TRUE(waitUntil(20s, [&] {
-        if (demo.process().out().size() < all.size())
-            return false;
-        currentMode(demo.x(), &w, &h);
-        restoredFirst = w == 1024 && h == 768;
-        return true;
-    })) << "no farewell; stdout: " << demo.process().out();
+    ASSERT_TRUE(waitUntil(20s,
+                          [&] {
+                              if (demo.process().out().size() < all.size())
+                                  return false;
+                              currentMode(demo.x(), &w, &h);
+                              restoredFirst = w == 1024 && h == 768;
+                              return true;
+                          }))
+        << "no farewell; stdout: " << demo.process().out();
     EXPECT_TRUE(restoredFirst) << "the mode is restored before the farewell: " << w << "x" << h;
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
@@ -92,21 +94,13 @@ TEST_F(GameModeTest, NoKeepsTheModeAndOpensTheWindow)
     demo.answer("alt+n");
     const Window win = demo.waitForWindow();
     ASSERT_NE(win, 0u) << demo.process().err();
-    int x, y, width, height;
-    demo.x().geometry(win, &x, &y, &width, &height);
-    EXPECT_EQ(width, 350);
-    EXPECT_EQ(height, 350);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
+    demo.expectOrdinaryWindow(win);
     std::this_thread::sleep_for(300ms);
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
-    demo.type(win, "Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(win);
 }
 
 TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)

@@ -56,9 +56,8 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
 
     XConnection x(server->display());
     Process p({"/usr/bin/valgrind", "--tool=memcheck", "--leak-check=full",
-               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
-               "--num-callers=40", "--xml=yes", "--xml-file=" + report,
-               buildDir() + "/taravelle"},
+               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--num-callers=40",
+               "--xml=yes", "--xml-file=" + report, buildDir() + "/taravelle"},
               {"DISPLAY=" + server->display(), preloading(buildDir() + "/libframe_probe.so"),
                "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_FROZEN_MS=5000"});
     const Window box = x.waitForWindow(questionTitle, 120s);

@@ -72,8 +72,8 @@ struct AnswerCase {
     const char* name;
     const char* keys;
     bool modePossible;
-    bool fullScreen;   // the outcome
-    bool modeTested;   // the game-mode string was set and tested
+    bool fullScreen; // the outcome
+    bool modeTested; // the game-mode string was set and tested
 };
 
 class SetupFullScreenTest : public QuestionTest,
@@ -83,7 +83,12 @@ TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
 {
     const AnswerCase& c = GetParam();
     hooks::gameModePossible = c.modePossible;
-    answerWhile([] { setupFullScreen(); return 0; }, c.keys);
+    answerWhile(
+        [] {
+            setupFullScreen();
+            return 0;
+        },
+        c.keys);
 
     EXPECT_EQ(fullScreen, c.fullScreen);
     EXPECT_EQ(hooks::gameModeEntered, c.fullScreen ? 1 : 0);
@@ -189,15 +194,15 @@ TEST_P(HelperScriptTest, StatusMapsToAnswer)
     removeTree(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, HelperScriptTest,
-    ::testing::Values(ScriptCase{"Yes", "exit 0", answerYes}, ScriptCase{"No", "exit 1", answerNo},
-                      ScriptCase{"CannotShow", "exit 2", answerUnavailable},
-                      ScriptCase{"Crashes", "kill -SEGV $$", answerNo},
-                      ScriptCase{"Killed", "kill -KILL $$", answerNo},
-                      ScriptCase{"Aborts", "kill -ABRT $$", answerNo},
-                      ScriptCase{"OddStatus", "exit 42", answerNo}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, HelperScriptTest,
+                         ::testing::Values(ScriptCase{"Yes", "exit 0", answerYes},
+                                           ScriptCase{"No", "exit 1", answerNo},
+                                           ScriptCase{"CannotShow", "exit 2", answerUnavailable},
+                                           ScriptCase{"Crashes", "kill -SEGV $$", answerNo},
+                                           ScriptCase{"Killed", "kill -KILL $$", answerNo},
+                                           ScriptCase{"Aborts", "kill -ABRT $$", answerNo},
+                                           ScriptCase{"OddStatus", "exit 42", answerNo}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the terminal fall-back ------------------------------------------------
 
@@ -258,14 +263,15 @@ TEST_P(TerminalTest, AsksOnTheTerminal)
     EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, TerminalTest,
-    ::testing::Values(TypedCase{"y", "y\n", true}, TypedCase{"Y", "Y\n", true},
-                      TypedCase{"yes", "yes\n", true}, TypedCase{"YesSpaced", "  Yes \n", true},
-                      TypedCase{"n", "n\n", false}, TypedCase{"no", "no\n", false},
-                      TypedCase{"EmptyLineIsNo", "\n", false},
-                      TypedCase{"OtherWordIsNo", "yellow\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typed, TerminalTest,
+                         ::testing::Values(TypedCase{"y", "y\n", true}, TypedCase{"Y", "Y\n", true},
+                                           TypedCase{"yes", "yes\n", true},
+                                           TypedCase{"YesSpaced", "  Yes \n", true},
+                                           TypedCase{"n", "n\n", false},
+                                           TypedCase{"no", "no\n", false},
+                                           TypedCase{"EmptyLineIsNo", "\n", false},
+                                           TypedCase{"OtherWordIsNo", "yellow\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalFallbackTest, HungUpTerminalAnswersNo)
 {

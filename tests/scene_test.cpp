@@ -213,17 +213,16 @@ TEST_P(FrontFaceTest, ShowsOnlyTheExpectedFaceAsACentredSquare)
     expectCentredSquare(render(c.ax, c.ay, c.az, 350, 350), c.front, c.turn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, FrontFaceTest,
-    ::testing::Values(FaceCase{"Still", 0, 0, 0, green, 0},
-                      FaceCase{"X90BringsTheTop", 90, 0, 0, blue, 0},
-                      FaceCase{"Y90BringsTheLeft", 0, 90, 0, magenta, 0},
-                      FaceCase{"X180BringsTheBack", 180, 0, 0, cyan, 0},
-                      FaceCase{"X270BringsTheBottom", 270, 0, 0, red, 0},
-                      FaceCase{"Y270BringsTheRight", 0, 270, 0, yellow, 0},
-                      FaceCase{"ZAloneTurnsTheFrontFace", 0, 0, 30, green, 30},
-                      FaceCase{"ZAloneAt70", 0, 0, 70, green, 70}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Angles, FrontFaceTest,
+                         ::testing::Values(FaceCase{"Still", 0, 0, 0, green, 0},
+                                           FaceCase{"X90BringsTheTop", 90, 0, 0, blue, 0},
+                                           FaceCase{"Y90BringsTheLeft", 0, 90, 0, magenta, 0},
+                                           FaceCase{"X180BringsTheBack", 180, 0, 0, cyan, 0},
+                                           FaceCase{"X270BringsTheBottom", 270, 0, 0, red, 0},
+                                           FaceCase{"Y270BringsTheRight", 0, 270, 0, yellow, 0},
+                                           FaceCase{"ZAloneTurnsTheFrontFace", 0, 0, 30, green, 30},
+                                           FaceCase{"ZAloneAt70", 0, 0, 70, green, 70}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, RotationsApplyInXYZOrder)
 {
@@ -252,8 +251,7 @@ TEST_P(ViewportTest, FrontFaceStaysSquareAndCentred)
 INSTANTIATE_TEST_SUITE_P(Sizes, ViewportTest,
                          ::testing::Values(ViewCase{"Square", 350, 350},
                                            ViewCase{"GameMode4By3", 640, 480},
-                                           ViewCase{"Wide", 800, 300},
-                                           ViewCase{"Tall", 400, 700}),
+                                           ViewCase{"Wide", 800, 300}, ViewCase{"Tall", 400, 700}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, ProjectionArgumentsAreExact)
@@ -378,10 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0x1.67cp+8f},
         StepCase{"OneMillisecond", 0, 0, 0, 1, 0x1.111112p-4f, 0x1.111112p-4f, 0x1.99999ap-4f},
         // Single precision would give 0x1.dddde0p-2 for X and Y.
-        StepCase{"SevenMilliseconds", 0, 0, 0, 7, 0x1.ddddde0p-2f, 0x1.ddddde0p-2f,
-                 0x1.666666p-1f},
-        StepCase{"ThreeMilliseconds", 0, 0, 0, 3, 0x1.99999ap-3f, 0x1.99999ap-3f,
-                 0x1.333334p-2f},
+        StepCase{"SevenMilliseconds", 0, 0, 0, 7, 0x1.ddddde0p-2f, 0x1.ddddde0p-2f, 0x1.666666p-1f},
+        StepCase{"ThreeMilliseconds", 0, 0, 0, 3, 0x1.99999ap-3f, 0x1.99999ap-3f, 0x1.333334p-2f},
         // X lands exactly on 360 and Z crosses it: both become 0.
         StepCase{"LandsOnAndCrosses360", 300, 0.5f, 350, 900, 0, 0x1.e4p+5f, 0},
         StepCase{"JustBelow360Stays", 359.875f, 359.875f, 359.875f, 1, 0x1.67f112p+8f,
@@ -462,8 +458,8 @@ TEST_F(SceneTest, KeyOneSwitchesSmoothingAndBlendingTogetherInOrder)
         EXPECT_FALSE(glIsEnabled(cap)) << "cap 0x" << std::hex << cap;
     hooks::recordCapabilities = false;
 
-    const std::vector<long> expected = {GL_POINT_SMOOTH,  GL_LINE_SMOOTH,  GL_POLYGON_SMOOTH,
-                                        GL_BLEND,         -GL_POINT_SMOOTH, -GL_LINE_SMOOTH,
+    const std::vector<long> expected = {GL_POINT_SMOOTH,    GL_LINE_SMOOTH,   GL_POLYGON_SMOOTH,
+                                        GL_BLEND,           -GL_POINT_SMOOTH, -GL_LINE_SMOOTH,
                                         -GL_POLYGON_SMOOTH, -GL_BLEND};
     EXPECT_EQ(hooks::capabilityCalls, expected);
     hooks::capabilityCalls.clear();
@@ -525,8 +521,8 @@ struct GlSnapshot {
 GlSnapshot snapshot()
 {
     GlSnapshot s;
-    for (GLenum cap : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND,
-                       GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_TEXTURE_2D})
+    for (GLenum cap : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND, GL_DEPTH_TEST,
+                       GL_CULL_FACE, GL_LIGHTING, GL_TEXTURE_2D})
         s.caps.push_back(glIsEnabled(cap));
     glGetIntegerv(GL_POLYGON_MODE, s.mode);
     glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);

@@ -14,17 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-long rssKiB(pid_t pid)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
 TEST(SoakTest, SurvivesRandomKeysAndResizes)
 {
     const auto duration = underCi() ? 60s : 15s;
@@ -33,15 +22,19 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     ASSERT_TRUE(server) << why;
     const std::string dir = makeTempDir();
     const std::string log = dir + "/frames";
+    // Large blocks (the frame buffers of each new window size) are mapped
+    // and unmapped one by one, so resident memory follows what is live
+    // instead of what the allocator's heap has grown to hold.
     Demo demo(server->display(), {},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log,
+               "MALLOC_MMAP_THRESHOLD_=131072"});
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     demo.x().focus(w);
 
     const std::vector<std::string> keys = {
-        "1",  "2",  "a",  "A",  "q",  "z",   "0",    "3",     "9",  "F1",    "F5",
+        "1",   "2",    "a",     "A",  "q",    "z",     "0",      "3",   "9",         "F1",     "F5",
         "F12", "Left", "Right", "Up", "Down", "space", "Return", "Tab", "BackSpace", "shift+1"};
     std::mt19937 rng(20261222);
     auto resize = [&](int width, int height) {
@@ -53,7 +46,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     auto settledRss = [&] {
         resize(350, 350);
         std::this_thread::sleep_for(500ms);
-        return rssKiB(demo.process().pid());
+        return residentKiB(demo.process().pid());
     };
 
     const auto start = std::chrono::steady_clock::now();

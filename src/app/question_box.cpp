@@ -31,8 +31,8 @@ gboolean answerKey(GtkWidget* widget, GdkEventKey* event, gpointer)
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: {
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
-        const gint response =
-            focus != nullptr ? gtk_dialog_get_response_for_widget(dialog, focus) : GTK_RESPONSE_NONE;
+        const gint response = focus != nullptr ? gtk_dialog_get_response_for_widget(dialog, focus)
+                                               : GTK_RESPONSE_NONE;
         gtk_dialog_response(dialog, response == GTK_RESPONSE_NONE ? GTK_RESPONSE_YES : response);
         return TRUE;
     }

@@ -24,7 +24,8 @@ void advanceRotation()
     const int now = glutGet(GLUT_ELAPSED_TIME);
     // Subtract as unsigned: the difference stays right when the toolkit's
     // millisecond count wraps past INT_MAX after about 24.8 days.
-    const int delta = static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(lastTime));
+    const int delta =
+        static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(lastTime));
     lastTime = now;
 
     angleX = static_cast<float>(angleX + delta * rateX);

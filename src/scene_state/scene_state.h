@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-extern bool fullScreen;          // true only while the toolkit's game mode is in use
-extern int lastTime;             // toolkit elapsed time at the last clock sample, ms
-extern float angleX;             // turn about the X axis, degrees in [0, 360)
-extern float angleY;             // turn about the Y axis, degrees in [0, 360)
-extern float angleZ;             // turn about the Z axis, degrees in [0, 360)
-extern bool antialiasing;        // point, line and polygon smoothing plus blending on
+extern bool fullScreen;           // true only while the toolkit's game mode is in use
+extern int lastTime;              // toolkit elapsed time at the last clock sample, ms
+extern float angleX;              // turn about the X axis, degrees in [0, 360)
+extern float angleY;              // turn about the Y axis, degrees in [0, 360)
+extern float angleZ;              // turn about the Z axis, degrees in [0, 360)
+extern bool antialiasing;         // point, line and polygon smoothing plus blending on
 extern std::uint32_t polygonMode; // GL_FILL or GL_LINE, for front and back faces
 
 #endif

@@ -1,3 +1,6 @@
+// gtest first: the X11 headers behind demo.h define macros it cannot take.
+#include <gtest/gtest.h>
+
 #include "demo.h"
 
 #include <stdexcept>
@@ -50,4 +53,23 @@ std::string Demo::waitForOutput(size_t length)
         return out.size() >= length || !process_->running();
     });
     return process_->out();
+}
+
+void Demo::expectOrdinaryWindow(Window w)
+{
+    int x, y, width, height;
+    x_.geometry(w, &x, &y, &width, &height);
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 350);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+}
+
+void Demo::expectQuitOnEscape(Window w)
+{
+    type(w, "Escape");
+    const ProcessResult r = process_->wait(20s);
+    ASSERT_FALSE(r.timedOut) << "Escape must end the program";
+    ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << process_->err();
+    EXPECT_EQ(r.exitCode, 1);
 }

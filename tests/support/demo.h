@@ -17,8 +17,14 @@ class Demo {
     Demo(const std::string& display, const std::vector<std::string>& args = {},
          const std::vector<std::string>& env = {});
 
-    Process& process() { return *process_; }
-    XConnection& x() { return x_; }
+    Process& process()
+    {
+        return *process_;
+    }
+    XConnection& x()
+    {
+        return x_;
+    }
 
     // Waits for the question box, gives it focus and types `keys` ("alt+n",
     // "Return", ...), or sends it a close request when keys is "close".
@@ -27,6 +33,10 @@ class Demo {
     Window waitForWindow(); // the ordinary demo window, 0 if none appears
     // Focuses `w` and types `keys`.
     void type(Window w, const std::string& keys);
+    // Expects `w` to be the ordinary 350x350 window at (100, 100).
+    void expectOrdinaryWindow(Window w);
+    // Types Escape into `w` and expects the program to exit with status 1.
+    void expectQuitOnEscape(Window w);
     // Waits until standard output holds at least `text`'s length and returns it.
     std::string waitForOutput(size_t length);
 

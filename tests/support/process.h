@@ -25,7 +25,10 @@ class Process {
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const
+    {
+        return pid_;
+    }
     bool running();
     ProcessResult wait(std::chrono::milliseconds limit);
     void kill(int sig);
@@ -57,6 +60,9 @@ template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
     }
     return true;
 }
+
+// Resident memory of a running process in KiB, -1 when it cannot be read.
+long residentKiB(pid_t pid);
 
 // "LD_PRELOAD=library", ahead of anything the tests themselves were given
 // to preload.

@@ -222,6 +222,7 @@ std::vector<ColourCount> colourCounts(const Image& image)
         ++counts[(std::uint32_t(p.r) << 16) | (std::uint32_t(p.g) << 8) | p.b];
     std::vector<ColourCount> out;
     for (const auto& [key, count] : counts)
-        out.push_back({{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)}, count});
+        out.push_back(
+            {{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)}, count});
     return out;
 }

@@ -10,13 +10,19 @@
 
 struct Rgb {
     std::uint8_t r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator==(const Rgb& o) const
+    {
+        return r == o.r && g == o.g && b == o.b;
+    }
 };
 
 struct Image {
     int width = 0, height = 0;
     std::vector<Rgb> pixels; // rows top to bottom
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    Rgb at(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y * width + x)];
+    }
 };
 
 class XConnection {
@@ -26,7 +32,10 @@ class XConnection {
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
 
-    Display* get() const { return dpy_; }
+    Display* get() const
+    {
+        return dpy_;
+    }
     // Closes the connection early, before its server goes away.
     void close();
 

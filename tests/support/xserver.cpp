@@ -114,8 +114,7 @@ std::unique_ptr<XServer> XServer::launch(const std::string& program,
     std::string number;
     struct pollfd pfd = {fds[0], POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (number.find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (poll(&pfd, 1, 200) > 0) {
             char buf[32];
             const ssize_t n = read(fds[0], buf, sizeof buf);
@@ -151,8 +150,8 @@ std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
     const std::string dir = makeTempDir();
     writeFile(dir + "/xorg.conf", xorgDummyConfig);
     return launch("Xorg",
-                  {"-config", dir + "/xorg.conf", "-configdir", dir, "-logfile",
-                   dir + "/Xorg.log", "-noreset", "-nolisten", "tcp"},
+                  {"-config", dir + "/xorg.conf", "-configdir", dir, "-logfile", dir + "/Xorg.log",
+                   "-noreset", "-nolisten", "tcp"},
                   dir, whyNot);
 }
 

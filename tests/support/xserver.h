@@ -3,8 +3,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 class XServer {
   public:
@@ -19,8 +19,14 @@ class XServer {
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    const std::string& display() const { return display_; } // ":N"
-    pid_t pid() const { return pid_; }
+    const std::string& display() const
+    {
+        return display_;
+    } // ":N"
+    pid_t pid() const
+    {
+        return pid_;
+    }
     void stop(); // ends the server and waits for it
 
   private:
