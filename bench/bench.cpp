@@ -265,7 +265,9 @@ int main(int argc, char** argv)
                 fpsVsClearR.push_back(demo.fps / other.fps);
             }
         }
-        std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
+        std::fprintf(stderr, "round %d/%d: frame rate %.3f of same frames, %.3f of clear-only%s\n",
+                     round + 1, rounds, fpsVsSameR.back(), fpsVsClearR.back(),
+                     round % 2 ? " (demo started second)" : " (demo started first)");
     }
 
     const Work small = callgrind(100), large = callgrind(300);
