@@ -94,16 +94,7 @@ std::unique_ptr<Session> start(Program program)
                                  "BENCH_COUNTER_FILE=" + s->counter});
     long long answered = 0;
     if (program == demoProgram) {
-        Window box = 0;
-        waitUntil(20s, [&] {
-            box = 0;
-            for (Window w : s->x->windowsNamed(questionTitle)) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(s->x->get(), w, &a) && a.map_state == IsViewable)
-                    box = w;
-            }
-            return box != 0;
-        });
+        const Window box = s->x->waitForWindow(questionTitle, 20s);
         s->launchToBoxMs = (nowNs() - launched) / 1e6;
         s->x->focus(box);
         s->x->key("alt+n");

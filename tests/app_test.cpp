@@ -159,9 +159,7 @@ TEST_F(AppTest, KeyTwoSwitchesWireframeAndBack)
 
     demo.expectQuitOnEscape(w);
     const std::string out = demo.process().out();
-    const std::string bye = farewell;
-    ASSERT_GE(out.size(), bye.size());
-    EXPECT_EQ(out.substr(out.size() - bye.size()), bye);
+    EXPECT_TRUE(out.ends_with(farewell)) << out;
 }
 
 TEST_F(AppTest, KeyOneTurnsSmoothingOnWithoutHarm)

@@ -14,6 +14,7 @@
 #include "input/keys.h"
 #include "scene/scene.h"
 #include "scene_state/scene_state.h"
+#include "support/driver.h"
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
 #include "support/process.h"
@@ -153,15 +154,9 @@ TEST_F(SceneTest, SetupRenderingPrintsDriverReportAndLegendAndSetsFixedState)
 
     const std::string printed = captureStdout([] { setupRendering(); });
 
-    const std::string expected =
-        std::string(reinterpret_cast<const char*>(glGetString(GL_VENDOR))) + "\n" +
-        reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + "\n" +
-        reinterpret_cast<const char*>(glGetString(GL_VERSION)) + "\n" +
-        "\nTouches :\n"
-        "\tESC - Quitter\n"
-        "\t1 - Activation/Arret de l'antialiasing\n"
-        "\t2 - Activation/Arret du mode filaire\n";
-    EXPECT_EQ(printed, expected);
+    auto string = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+    EXPECT_EQ(printed,
+              expectedReport({string(GL_VENDOR), string(GL_RENDERER), string(GL_VERSION)}));
     EXPECT_EQ(lastTime, 4321) << "the clock is sampled at the end of start-up";
 
     GLfloat clear[4];

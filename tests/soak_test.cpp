@@ -88,9 +88,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.exitCode, 1);
     const std::string out = demo.process().out();
-    const std::string bye = farewell;
-    ASSERT_GE(out.size(), bye.size());
-    EXPECT_EQ(out.substr(out.size() - bye.size()), bye);
+    EXPECT_TRUE(out.ends_with(farewell)) << out;
 
     // Every frame turned by angles in [0, 360).
     std::istringstream in(readFile(log));
