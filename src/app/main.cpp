@@ -7,10 +7,9 @@
 //   1       antialiasing on/off
 //   2       wireframe on/off
 #include <GL/freeglut.h>
-#ifndef _WIN32
-#include <csignal>
-#endif
 
+#include "app/options.h"
+#include "app/platform.h"
 #include "app/startup.h"
 #include "input/keys.h"
 #include "scene/scene.h"
@@ -18,20 +17,19 @@
 
 int main(int argc, char** argv)
 {
-#ifndef _WIN32
-    // A display that goes away must end the program through the toolkit's
-    // own error report, not by the signal of the first write to its socket.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    prepareProcess();
+    readCommandLine(argc, argv);
+
+    // The window's defaults go in before the toolkit reads -geometry.
+    glutInitWindowSize(350, 350);
+    glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
+    readOwnOptions(argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
-    if (!fullScreen) {
-        glutInitWindowSize(350, 350);
-        glutInitWindowPosition(100, 100);
+    if (!fullScreen)
         glutCreateWindow("Taravelle (Quillemet Dorvane)");
-    }
 
     setupRendering();
 
@@ -39,6 +37,7 @@ int main(int argc, char** argv)
     glutIdleFunc(advanceRotation);
     glutReshapeFunc(resizeView);
     glutKeyboardFunc(handleKey);
+    glutWindowStatusFunc(windowStatusChanged);
 
     glutMainLoop();
     return 0;

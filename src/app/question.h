@@ -16,7 +16,8 @@ inline constexpr char questionHelperName[] = "taravelle-question";
 // Shows the question and blocks until it is answered; true only for Yes.
 bool askFullScreen();
 
-#ifndef _WIN32
+// The dialog helper and the terminal fall-back, where there is no system
+// message box.
 enum QuestionAnswer { answerYes, answerNo, answerUnavailable };
 
 // Runs the dialog helper at `path` and waits for it. A missing helper, or
@@ -27,6 +28,5 @@ QuestionAnswer runQuestionBox(const char* path);
 // Fallback when no dialog can be shown: asks on the terminal when standard
 // input is one, otherwise answers No without asking.
 bool askOnTerminal();
-#endif
 
 #endif

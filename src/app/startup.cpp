@@ -4,7 +4,10 @@
 
 #include <GL/freeglut.h>
 
+#include "app/options.h"
+#include "app/platform.h"
 #include "app/question.h"
+#include "scene/scene.h"
 #include "scene_state/scene_state.h"
 
 namespace {
@@ -15,7 +18,7 @@ const int gameModeDepth = 16;   // bits per pixel
 
 void setupFullScreen()
 {
-    fullScreen = askFullScreen();
+    fullScreen = startChoice == askAtStart ? askFullScreen() : startChoice == fullScreenAtStart;
     if (!fullScreen)
         return;
 
@@ -27,7 +30,13 @@ void setupFullScreen()
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
-    glutEnterGameMode();
+    if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight)) {
+        // The switch failed after all: same fall-back as above.
+        glutLeaveGameMode();
+        fullScreen = false;
+        return;
+    }
+    leaveGameModeOnSignals();
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.
@@ -52,4 +61,11 @@ void setupRendering()
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void windowStatusChanged(int state)
+{
+    // Nothing to draw while the window is unmapped or iconified: stop
+    // idling. The first step after it shows again covers the whole pause.
+    glutIdleFunc(state == GLUT_HIDDEN ? nullptr : advanceRotation);
 }

@@ -1,26 +1,20 @@
+// The start-up question on Linux and other POSIX systems: a GTK dialog in a
+// helper process beside the program, or the terminal when no dialog can be
+// shown.
 #include "app/question.h"
-
-#ifdef _WIN32
-
-#include <windows.h>
-
-bool askFullScreen()
-{
-    return MessageBoxA(nullptr, questionText, questionCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-#else
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "app/options.h"
 
 namespace {
 // The helper's full path, beside /proc/self/exe; false if it cannot be told.
@@ -58,10 +52,27 @@ bool isYes(const char* line)
 
 QuestionAnswer runQuestionBox(const char* path)
 {
-    char* const argv[] = {const_cast<char*>(questionHelperName), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0)
+    // The box opens where the program itself does, -display included.
+    if (displayName != nullptr)
+        setenv("DISPLAY", displayName, 1);
+    // A launcher may have left SIGCHLD ignored: the helper's status would
+    // then be lost, and Yes read as No.
+    std::signal(SIGCHLD, SIG_DFL);
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
         return answerUnavailable;
+    if (pid == 0) {
+        // The box goes when the program goes, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(questionExitNo);
+        std::signal(SIGPIPE, SIG_DFL);
+        char* const argv[] = {const_cast<char*>(questionHelperName), nullptr};
+        execv(path, argv);
+        _exit(127);
+    }
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -85,8 +96,10 @@ bool askOnTerminal()
 {
     if (!isatty(STDIN_FILENO))
         return false;
-    std::printf("%s [y/N] ", questionText);
-    std::fflush(stdout);
+    // A prompt, like a shell's, goes where the user sees it even when the
+    // output is redirected.
+    std::fprintf(stderr, "%s [y/N] ", questionText);
+    std::fflush(stderr);
     char line[64];
     if (std::fgets(line, sizeof line, stdin) == nullptr)
         return false;
@@ -102,5 +115,3 @@ bool askFullScreen()
         return askOnTerminal();
     return answer == answerYes;
 }
-
-#endif

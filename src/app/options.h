@@ -1,0 +1,19 @@
+// The command line: the toolkit's options pass through; the program's own
+// are --help, --version, --fullscreen and --window.
+#ifndef TARAVELLE_OPTIONS_H
+#define TARAVELLE_OPTIONS_H
+
+enum StartChoice { askAtStart, fullScreenAtStart, windowAtStart };
+
+extern StartChoice startChoice; // from --fullscreen or --window, else ask
+extern const char* displayName; // the -display option's value, or nullptr for $DISPLAY
+
+// Before the toolkit opens the display: notes -display, and answers
+// --help and --version at once (exit 0), so they need no display.
+void readCommandLine(int argc, char** argv);
+
+// After the toolkit has removed its own options: takes --fullscreen and
+// --window; anything else left is an error (message, exit 2).
+void readOwnOptions(int argc, char** argv);
+
+#endif

@@ -1,0 +1,16 @@
+// What differs between the window systems, one file per platform.
+#ifndef TARAVELLE_PLATFORM_H
+#define TARAVELLE_PLATFORM_H
+
+// Process set-up before anything else runs.
+void prepareProcess();
+
+// Whether the display really switched to `width` x `height` after the
+// toolkit entered game mode. Some toolkits go on when the switch fails.
+bool displaySwitchedTo(int width, int height);
+
+// From now on, an interrupt, termination or hang-up signal first leaves
+// game mode, then ends the program as that signal would.
+void leaveGameModeOnSignals();
+
+#endif
