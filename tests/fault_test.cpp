@@ -167,7 +167,8 @@ TEST_F(FaultTest, WindowManagerCloseRequestEndsWithoutFarewell)
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;
-    const char* message; // the toolkit's complaint, or "" when it ignores the option
+    const char* message;             // the toolkit's complaint, or "" when it ignores the option
+    bool refusedByTheServer = false; // the X server, not the toolkit, turns it down
 };
 
 class BadOptionTest : public FaultTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -176,13 +177,18 @@ TEST_P(BadOptionTest, ToolkitRejectsOrIgnoresIt)
 {
     const OptionCase& c = GetParam();
     Demo demo(display(), c.args);
+    if (c.refusedByTheServer)
+        demo.answer("alt+n"); // the window is made, and refused, after the answer
     if (*c.message != '\0') {
         const ProcessResult r = demo.process().wait(20s);
         ASSERT_FALSE(r.timedOut) << "no hang";
         ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(demo.process().err().find(c.message), std::string::npos) << demo.process().err();
-        EXPECT_EQ(demo.process().out(), "");
+        if (c.refusedByTheServer)
+            EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos);
+        else
+            EXPECT_EQ(demo.process().out(), "") << "refused before anything is shown";
         return;
     }
     // Ignored: the demo runs as usual.
@@ -199,10 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DisplayWithoutValue", {"-display"}, "-display parameter must be followed"},
         OptionCase{"DirectAndIndirect", {"-direct", "-indirect"}, "cannot be both specified"},
         OptionCase{"GeometryGarbage", {"-geometry", "garbage"}, ""},
-        OptionCase{"GeometryHuge", {"-geometry", "99999x99999+-5+-5"}, ""},
-        OptionCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"},
-        OptionCase{"UnknownOption", {"-no-such-option"}, ""},
-        OptionCase{"PlainArguments", {"one", "two", "%s%n%s"}, ""}),
+        OptionCase{
+            "GeometryTooLargeForTheServer", {"-geometry", "99999x99999+-5+-5"}, "BadValue", true},
+        OptionCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

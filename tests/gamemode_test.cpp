@@ -1,6 +1,8 @@
 // Full screen for real: the demo on an Xorg server with the dummy video
 // driver, which can switch to 640x480 at 16 bits per pixel.
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -147,5 +149,120 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
+}
+// ---- signals in game mode ------------------------------------------------
+
+class GameModeSignalTest : public GameModeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
+{
+    Demo demo(server_->display(), {"--fullscreen"});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    demo.process().kill(GetParam());
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
+    EXPECT_EQ(r.signal, GetParam());
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    EXPECT_EQ(w, 1024) << "the display is left switched";
+    EXPECT_EQ(h, 768);
+    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameModeSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// ---- how the answer arrives ----------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* keys; // typed into the question box, or nullptr when none is shown
+    std::vector<std::string> launcher;
+};
+
+class GameModeStartTest : public GameModeTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(GameModeStartTest, SwitchesTheMode)
+{
+    const StartCase& c = GetParam();
+    Demo demo(server_->display(), c.args, {}, c.launcher);
+    if (c.keys != nullptr)
+        demo.answer(c.keys);
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    if (c.keys == nullptr) {
+        EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "no question was shown";
+    }
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+    const std::string report = expectedReport(driverStrings(server_->display()));
+    EXPECT_EQ(demo.waitForOutput(report.size()), report); // the keyboard is the demo's now
+    demo.x().key("Escape");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(waitForMode(demo.x(), 1024, 768));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, GameModeStartTest,
+    ::testing::Values(StartCase{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
+                      // Launched with SIGCHLD ignored, as some launchers do (dash would
+                      // not pass the ignored signal on; bash does).
+                      StartCase{"YesWithChildSignalIgnored",
+                                {},
+                                "alt+y",
+                                {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameModeTest, WindowOptionOpensTheWindowWithoutAsking)
+{
+    Demo demo(server_->display(), {"--window"});
+    const Window win = demo.waitForWindow();
+    ASSERT_NE(win, 0u) << demo.process().err();
+    EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
+    demo.expectOrdinaryWindow(win);
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    EXPECT_EQ(w, 1024);
+    demo.expectQuitOnEscape(win);
+}
+
+// ---- a switch that fails --------------------------------------------------
+
+TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
+{
+    const std::string report = expectedReport(driverStrings(server_->display()));
+    Demo demo(server_->display(), {}, {preloading(buildDir() + "/libswitch_fails.so")});
+    demo.answer("alt+y");
+    const Window win = demo.waitForWindow();
+    ASSERT_NE(win, 0u) << demo.process().err();
+    demo.expectOrdinaryWindow(win);
+    // The toolkit's borderless full-screen window is gone: the ordinary
+    // window is the only one on the screen.
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(demo.x().get(), DefaultRootWindow(demo.x().get()), &root, &parent, &children,
+                   &n);
+        int mapped = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(demo.x().get(), children[i], &a) && a.map_state == IsViewable)
+                ++mapped;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return mapped == 1;
+    }));
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    demo.expectQuitOnEscape(win); // the window has the keyboard
+    EXPECT_EQ(demo.process().out(), report + farewell);
 }
 } // namespace

@@ -36,11 +36,15 @@ class QuestionTest : public ::testing::Test {
         hooks::gameModeEntered = 0;
         hooks::gameModeString.clear();
         hooks::reshapedWidth = hooks::reshapedHeight = 0;
+        hooks::timersArmed = 0;
         fullScreen = false;
     }
     void TearDown() override
     {
         hooks::scriptedGameMode = false;
+        // Entering game mode caught these for the program; give them back.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(sig, SIG_DFL);
         x_.reset();
         server_.reset();
     }
@@ -94,6 +98,7 @@ TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
     EXPECT_EQ(hooks::gameModeEntered, c.fullScreen ? 1 : 0);
     EXPECT_EQ(hooks::reshapedWidth, c.fullScreen ? 640 : 0) << "the window fits the mode";
     EXPECT_EQ(hooks::reshapedHeight, c.fullScreen ? 480 : 0);
+    EXPECT_EQ(hooks::timersArmed, c.fullScreen ? 1 : 0) << "signals are watched in game mode";
     if (c.modeTested) {
         ASSERT_EQ(hooks::gameModeString.size(), 11u);
         EXPECT_STREQ(hooks::gameModeString.data(), "640x480:16");
@@ -207,12 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HelperScriptTest,
 // ---- the terminal fall-back ------------------------------------------------
 
 // Runs `f` with standard input on a pseudo-terminal fed `typed` (or
-// /dev/null when `terminal` is false) and standard output captured.
+// /dev/null when `terminal` is false) and standard error, where the prompt
+// goes, captured into `printed`. Nothing may reach standard output.
 template <typename F>
 auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f)
 {
     std::fflush(stdout);
-    const int savedIn = dup(0), savedOut = dup(1);
+    std::fflush(stderr);
+    const int savedIn = dup(0), savedOut = dup(1), savedErr = dup(2);
     int master = -1, slave = -1;
     if (terminal) {
         EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -228,21 +235,28 @@ auto withTerminal(bool terminal, const std::string& typed, std::string* printed,
     }
     const std::string dir = makeTempDir();
     const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
+    dup2(err, 2);
     close(out);
+    close(err);
     clearerr(stdin);
     auto result = f();
     std::fflush(stdout);
+    std::fflush(stderr);
     dup2(savedIn, 0);
     dup2(savedOut, 1);
+    dup2(savedErr, 2);
     close(savedIn);
     close(savedOut);
+    close(savedErr);
     clearerr(stdin);
     if (slave >= 0)
         close(slave);
     if (master >= 0)
         close(master);
-    *printed = readFile(dir + "/out");
+    *printed = readFile(dir + "/err");
+    EXPECT_EQ(readFile(dir + "/out"), "") << "the prompt goes to standard error";
     removeTree(dir);
     return result;
 }

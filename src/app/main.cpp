@@ -20,10 +20,13 @@ int main(int argc, char** argv)
     prepareProcess();
     readCommandLine(argc, argv);
 
-    // The window's defaults go in before the toolkit reads -geometry.
+    // The window's defaults go in before the toolkit reads -geometry; a
+    // geometry without a size must not leave it one of its own.
     glutInitWindowSize(350, 350);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
+    if (!geometryGivesSize(geometry))
+        glutInitWindowSize(350, 350);
     readOwnOptions(argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 

@@ -6,6 +6,7 @@
 
 StartChoice startChoice = askAtStart;
 const char* displayName = nullptr;
+const char* geometry = nullptr;
 
 namespace {
 const char usage[] =
@@ -60,11 +61,37 @@ void readCommandLine(int argc, char** argv)
         }
         // The toolkit's options that take a value: the value is not ours.
         if ((is(argv[i], "-display") || is(argv[i], "-geometry")) && i + 1 < argc) {
-            if (is(argv[i], "-display"))
-                displayName = argv[i + 1];
+            (is(argv[i], "-display") ? displayName : geometry) = argv[i + 1];
             ++i;
         }
     }
+}
+
+namespace {
+// Reads a run of digits as a count; false when there is none.
+bool readCount(const char** text, unsigned long* count)
+{
+    const char* p = *text;
+    *count = 0;
+    while (*p >= '0' && *p <= '9' && *count < 100000)
+        *count = *count * 10 + static_cast<unsigned long>(*p++ - '0');
+    const bool any = p != *text;
+    *text = p;
+    return any;
+}
+} // namespace
+
+bool geometryGivesSize(const char* value)
+{
+    if (value == nullptr)
+        return false;
+    if (*value == '=')
+        ++value;
+    unsigned long width = 0, height = 0;
+    if (!readCount(&value, &width) || (*value != 'x' && *value != 'X'))
+        return false;
+    ++value;
+    return readCount(&value, &height) && width > 0 && height > 0;
 }
 
 void readOwnOptions(int argc, char** argv)

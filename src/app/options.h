@@ -7,6 +7,11 @@ enum StartChoice { askAtStart, fullScreenAtStart, windowAtStart };
 
 extern StartChoice startChoice; // from --fullscreen or --window, else ask
 extern const char* displayName; // the -display option's value, or nullptr for $DISPLAY
+extern const char* geometry;    // the -geometry option's value, or nullptr
+
+// Whether a -geometry value starts with a whole, non-empty size ("WxH").
+// The toolkit takes a size from it even when it holds none.
+bool geometryGivesSize(const char* value);
 
 // Before the toolkit opens the display: notes -display, and answers
 // --help and --version at once (exit 0), so they need no display.

@@ -8,10 +8,11 @@
 using namespace std::chrono_literals;
 
 Demo::Demo(const std::string& display, const std::vector<std::string>& args,
-           const std::vector<std::string>& env)
+           const std::vector<std::string>& env, const std::vector<std::string>& launcher)
     : x_(display)
 {
-    std::vector<std::string> argv = {buildDir() + "/taravelle"};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(buildDir() + "/taravelle");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment = {"DISPLAY=" + display};
     environment.insert(environment.end(), env.begin(), env.end());

@@ -14,8 +14,11 @@ inline constexpr char windowTitle[] = "Taravelle (Quillemet Dorvane)";
 
 class Demo {
   public:
+    // Runs the demo with `args`; `env` as for Process, with DISPLAY set to
+    // `display` unless `env` says otherwise; `launcher` (a command and its
+    // arguments) in front when the demo is to be started through it.
     Demo(const std::string& display, const std::vector<std::string>& args = {},
-         const std::vector<std::string>& env = {});
+         const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {});
 
     Process& process()
     {

@@ -19,6 +19,7 @@ bool gameModePossible = false;
 int gameModeEntered = 0;
 std::vector<char> gameModeString;
 int reshapedWidth = 0, reshapedHeight = 0;
+int timersArmed = 0;
 } // namespace hooks
 
 namespace {
@@ -130,4 +131,14 @@ void glutReshapeWindow(int width, int height)
     }
     static auto next = real<void (*)(int, int)>("glutReshapeWindow");
     next(width, height);
+}
+
+void glutTimerFunc(unsigned int ms, void (*callback)(int), int value)
+{
+    if (hooks::scriptedGameMode) {
+        ++hooks::timersArmed;
+        return;
+    }
+    static auto next = real<void (*)(unsigned int, void (*)(int), int)>("glutTimerFunc");
+    next(ms, callback, value);
 }

@@ -36,4 +36,5 @@ extern bool gameModePossible;
 extern int gameModeEntered;
 extern std::vector<char> gameModeString;
 extern int reshapedWidth, reshapedHeight; // glutReshapeWindow while scripted
+extern int timersArmed;                   // glutTimerFunc calls while scripted
 } // namespace hooks

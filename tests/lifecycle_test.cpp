@@ -1,0 +1,390 @@
+// How the real binary starts and stops as an X11 program: its command line,
+// the display it asks on, the question box's life, window options, the
+// terminal prompt, and a hidden window's processor time. All on Xvfb; the
+// game-mode cases are in gamemode_test.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/demo.h"
+#include "support/driver.h"
+#include "support/xserver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+class LifecycleTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        server_ = XServer::startXvfb(&why);
+        ASSERT_TRUE(server_) << why;
+    }
+    const std::string& display() const
+    {
+        return server_->display();
+    }
+
+    std::unique_ptr<XServer> server_;
+};
+
+// The first child of `pid`, 0 when it has none.
+pid_t childOf(pid_t pid)
+{
+    const std::string p = std::to_string(pid);
+    return std::atoi(readFile("/proc/" + p + "/task/" + p + "/children").c_str());
+}
+
+// Gone, or a zombie left for init to reap: it runs no more.
+bool processEnded(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty())
+        return true;
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
+}
+
+// User plus system processor time of a process, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream in(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15)
+            stime = std::atol(field.c_str());
+    }
+    return utime + stime;
+}
+
+// ---- the command line -------------------------------------------------------
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool withDisplay;
+    int status;
+    const char* out; // exact, or the start of it when `outStart` is set
+    bool outStart;
+    const char* err;
+};
+
+class CommandLineTest : public LifecycleTest,
+                        public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ExitsWithTheStatusAndTextsAndOpensNothing)
+{
+    const CommandLineCase& c = GetParam();
+    XConnection x(display());
+    std::vector<std::string> argv = {buildDir() + "/taravelle"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Process p(argv, {c.withDisplay ? "DISPLAY=" + display() : "DISPLAY"});
+    const ProcessResult r = p.wait(20s);
+    ASSERT_FALSE(r.timedOut) << "no question, no window: it must end by itself";
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, c.status);
+    if (c.outStart)
+        EXPECT_EQ(p.out().rfind(c.out, 0), 0u) << p.out();
+    else
+        EXPECT_EQ(p.out(), c.out);
+    EXPECT_EQ(p.err(), c.err);
+    EXPECT_TRUE(x.windowsNamed(questionTitle).empty());
+    EXPECT_TRUE(x.windowsNamed(windowTitle).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"Version", {"--version"}, false, 0, "taravelle 1.0\n", false, ""},
+        CommandLineCase{
+            "Help", {"--help"}, false, 0, "Usage: taravelle [--fullscreen | --window]", true, ""},
+        CommandLineCase{"HelpAmongToolkitOptions",
+                        {"-display", ":1", "--help"},
+                        false,
+                        0,
+                        "Usage: taravelle",
+                        true,
+                        ""},
+        CommandLineCase{"UnknownOption",
+                        {"--no-such-option"},
+                        true,
+                        2,
+                        "",
+                        false,
+                        "taravelle: unknown argument '--no-such-option'; try 'taravelle --help'\n"},
+        CommandLineCase{"UnknownSingleDashOption",
+                        {"-no-such-option"},
+                        true,
+                        2,
+                        "",
+                        false,
+                        "taravelle: unknown argument '-no-such-option'; try 'taravelle --help'\n"},
+        CommandLineCase{"PlainArgumentAfterToolkitOptions",
+                        {"-geometry", "200x200", "one", "two"},
+                        true,
+                        2,
+                        "",
+                        false,
+                        "taravelle: unknown argument 'one'; try 'taravelle --help'\n"},
+        CommandLineCase{"FormatDirectivesAreNamedVerbatim",
+                        {"%s%n%s"},
+                        true,
+                        2,
+                        "",
+                        false,
+                        "taravelle: unknown argument '%s%n%s'; try 'taravelle --help'\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelpTest, NamesTheKeysTheToolkitOptionsAndTheEnvironment)
+{
+    Process p({buildDir() + "/taravelle", "--help"}, {"DISPLAY"});
+    const ProcessResult r = p.wait(20s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string out = p.out();
+    for (const char* part :
+         {"Escape", "antialiasing", "wireframe", "--fullscreen", "--window", "--version",
+          "-display NAME", "-geometry", "-iconic", "DISPLAY", "GLUT_FPS", "vblank_mode"})
+        EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
+    EXPECT_EQ(out.back(), '\n');
+}
+
+// --fullscreen and --window answer the question: no box is shown. On Xvfb
+// full screen is never possible, so both open the window.
+class AnsweredTest : public LifecycleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AnsweredTest, OpensTheWindowWithoutAsking)
+{
+    const std::string report = expectedReport(driverStrings(display()));
+    Demo demo(display(), {GetParam()});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "the question is not shown";
+    EXPECT_EQ(childOf(demo.process().pid()), 0) << "no helper was started";
+    demo.expectOrdinaryWindow(w);
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    demo.expectQuitOnEscape(w);
+    EXPECT_EQ(demo.process().out(), report + farewell);
+    EXPECT_EQ(demo.process().err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AnsweredTest, ::testing::Values("--fullscreen", "--window"),
+                         [](const auto& info) { return std::string(info.param + 2); });
+
+// ---- the display the question opens on --------------------------------------
+
+struct DisplayCase {
+    const char* name;
+    bool otherServerInDisplay; // DISPLAY names another server; else DISPLAY is unset
+};
+
+class QuestionDisplayTest : public LifecycleTest,
+                            public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(QuestionDisplayTest, BoxOpensOnTheDisplayOption)
+{
+    std::string why;
+    std::unique_ptr<XServer> other =
+        GetParam().otherServerInDisplay ? XServer::startXvfb(&why) : nullptr;
+    if (GetParam().otherServerInDisplay) {
+        ASSERT_TRUE(other) << why;
+    }
+    const std::string inherited = other ? "DISPLAY=" + other->display() : "DISPLAY";
+    Demo demo(display(), {"-display", display()}, {inherited}, {});
+    const Window box = demo.waitForQuestion();
+    ASSERT_NE(box, 0u) << "no box on the -display server; stderr: " << demo.process().err();
+    if (other) {
+        XConnection elsewhere(other->display());
+        EXPECT_TRUE(elsewhere.windowsNamed(questionTitle).empty()) << "nothing on $DISPLAY";
+    }
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, QuestionDisplayTest,
+                         ::testing::Values(DisplayCase{"DisplayNamesAnotherServer", true},
+                                           DisplayCase{"DisplayUnset", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the question box's life --------------------------------------------------
+
+class KilledWhileAskingTest : public LifecycleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledWhileAskingTest, TakesTheBoxWithIt)
+{
+    Demo demo(display());
+    ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
+    const pid_t helper = childOf(demo.process().pid());
+    ASSERT_GT(helper, 0);
+    demo.process().kill(GetParam());
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.signaled) << "the program dies of the signal";
+    EXPECT_EQ(r.signal, GetParam());
+    EXPECT_TRUE(waitUntil(2s, [&] { return processEnded(helper); })) << "the helper lives on";
+    EXPECT_TRUE(waitUntil(2s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
+        << "the box stays on screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileAskingTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
+
+// ---- window options -------------------------------------------------------------
+
+struct GeometryCase {
+    const char* name;
+    std::vector<std::string> args;
+    int x, y, width, height;
+};
+
+class GeometryTest : public LifecycleTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(GeometryTest, WindowTakesTheToolkitsGeometry)
+{
+    const GeometryCase& c = GetParam();
+    Demo demo(display(), c.args);
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    int x, y, width, height;
+    demo.x().geometry(w, &x, &y, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, GeometryTest,
+    ::testing::Values(
+        GeometryCase{"Default", {}, 100, 100, 350, 350},
+        GeometryCase{"SizeAndPosition", {"-geometry", "500x400+10+20"}, 10, 20, 500, 400},
+        GeometryCase{"SizeOnly", {"-geometry", "200x150"}, 100, 100, 200, 150},
+        GeometryCase{"PositionOnly", {"-geometry", "+30+40"}, 30, 40, 350, 350},
+        GeometryCase{
+            "FromTheRightAndBottom", {"-geometry", "300x200-0-0"}, 1024 - 300, 768 - 200, 300, 200},
+        GeometryCase{"Garbage", {"-geometry", "garbage"}, 100, 100, 350, 350},
+        GeometryCase{"WidthOnly", {"-geometry", "200"}, 100, 100, 350, 350},
+        GeometryCase{"ZeroSize", {"-geometry", "0x0+5+5"}, 5, 5, 350, 350}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
+{
+    Demo demo(display(), {"-iconic"});
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    XWMHints* hints = XGetWMHints(demo.x().get(), w);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & StateHint);
+    EXPECT_EQ(hints->initial_state, IconicState);
+    XFree(hints);
+    demo.expectQuitOnEscape(w);
+}
+
+// ---- the terminal prompt ----------------------------------------------------------
+
+// With no dialog possible and standard output redirected to a file, the
+// question still shows on the terminal.
+TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
+{
+    const std::string report = expectedReport(driverStrings(display()));
+    const std::string dir = makeTempDir();
+    const std::string exe = dir + "/taravelle"; // alone: no question box beside it
+    writeFile(exe, readFile(buildDir() + "/taravelle"));
+    chmod(exe.c_str(), 0755);
+    const std::string outPath = dir + "/out";
+    XConnection x(display());
+
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        close(out);
+        setenv("DISPLAY", display().c_str(), 1);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string terminal;
+    const std::string prompt = "Click Yes to go to full screen (Recommended) [y/N] ";
+    const bool asked = waitUntil(20s, [&] {
+        char buf[256];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            terminal.append(buf, static_cast<size_t>(n));
+        return terminal.find(prompt) != std::string::npos;
+    });
+    EXPECT_TRUE(asked) << "the terminal showed: " << terminal;
+    EXPECT_EQ(readFile(outPath), "") << "the prompt is not in the redirected output";
+    ASSERT_EQ(write(master, "n\n", 2), 2);
+    const Window w = x.waitForWindow(windowTitle, 20s);
+    EXPECT_NE(w, 0u);
+    EXPECT_TRUE(waitUntil(20s, [&] { return readFile(outPath).size() >= report.size(); }));
+    EXPECT_EQ(readFile(outPath), report);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    removeTree(dir);
+}
+
+// ---- a hidden window ----------------------------------------------------------------
+
+TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhenShown)
+{
+    Demo demo(display(), {"--window"});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    const pid_t pid = demo.process().pid();
+    const auto ticksOver = [&](std::chrono::milliseconds span) {
+        const long before = cpuTicks(pid);
+        const auto end = std::chrono::steady_clock::now() + span;
+        waitUntil(span + 1s, [&] { return std::chrono::steady_clock::now() >= end; });
+        return cpuTicks(pid) - before;
+    };
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    const long visible = ticksOver(1500ms);
+
+    XUnmapWindow(demo.x().get(), w);
+    XSync(demo.x().get(), False);
+    ASSERT_TRUE(waitUntil(5s, [&] { return !demo.x().mappedWindowNamed(windowTitle); }));
+    ticksOver(200ms); // let the last frames drain
+    const long hidden = ticksOver(1500ms);
+    EXPECT_GT(visible, 20) << "the visible window draws continuously";
+    EXPECT_LT(hidden * 20, visible) << "hidden: " << hidden << " ticks, visible: " << visible;
+
+    XMapWindow(demo.x().get(), w);
+    XSync(demo.x().get(), False);
+    ASSERT_TRUE(waitUntil(5s, [&] { return demo.x().mappedWindowNamed(windowTitle); }));
+    Image first;
+    ASSERT_TRUE(waitUntil(5s, [&] {
+        first = demo.x().grab(w);
+        return colourCounts(first).size() > 1;
+    })) << "the cube is drawn again";
+    Image later;
+    EXPECT_TRUE(waitUntil(5s, [&] {
+        later = demo.x().grab(w);
+        return !(later.pixels == first.pixels);
+    })) << "the cube turns again";
+    EXPECT_TRUE(demo.process().running());
+    demo.expectQuitOnEscape(w);
+}
+} // namespace
