@@ -17,7 +17,9 @@
 #include "app/options.h"
 
 namespace {
-// The helper's full path, beside /proc/self/exe; false if it cannot be told.
+// The helper's full path: beside the program (as in the build folder), or
+// in its own folder relative to the program's (as installed), wherever the
+// whole tree was put. False when neither is there.
 bool helperPath(char* path, std::size_t size)
 {
     const ssize_t length = readlink("/proc/self/exe", path, size - 1);
@@ -27,12 +29,17 @@ bool helperPath(char* path, std::size_t size)
     char* slash = std::strrchr(path, '/');
     if (slash == nullptr)
         return false;
-    slash[1] = '\0';
-    const std::size_t used = static_cast<std::size_t>(slash + 1 - path);
-    if (used + sizeof questionHelperName > size)
-        return false;
-    std::memcpy(slash + 1, questionHelperName, sizeof questionHelperName);
-    return true;
+    const char* const places[] = {"/", "/" TARAVELLE_HELPER_RELATIVE_DIR "/"};
+    for (const char* place : places) {
+        const std::size_t used = static_cast<std::size_t>(slash - path);
+        if (used + std::strlen(place) + sizeof questionHelperName > size)
+            return false;
+        std::strcpy(slash, place);
+        std::strcat(slash, questionHelperName);
+        if (access(path, X_OK) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isYes(const char* line)

@@ -8,11 +8,12 @@
 using namespace std::chrono_literals;
 
 Demo::Demo(const std::string& display, const std::vector<std::string>& args,
-           const std::vector<std::string>& env, const std::vector<std::string>& launcher)
+           const std::vector<std::string>& env, const std::vector<std::string>& launcher,
+           const std::string& program)
     : x_(display)
 {
     std::vector<std::string> argv = launcher;
-    argv.push_back(buildDir() + "/taravelle");
+    argv.push_back(program.empty() ? buildDir() + "/taravelle" : program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment = {"DISPLAY=" + display};
     environment.insert(environment.end(), env.begin(), env.end());

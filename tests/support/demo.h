@@ -16,9 +16,11 @@ class Demo {
   public:
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to
     // `display` unless `env` says otherwise; `launcher` (a command and its
-    // arguments) in front when the demo is to be started through it.
+    // arguments) in front when the demo is to be started through it;
+    // `program` instead of the build folder's taravelle.
     Demo(const std::string& display, const std::vector<std::string>& args = {},
-         const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {});
+         const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {},
+         const std::string& program = "");
 
     Process& process()
     {
