@@ -10,25 +10,12 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-class AppTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
-    }
-    const std::string& display() const
-    {
-        return server_->display();
-    }
-
-    std::unique_ptr<XServer> server_;
-};
+using AppTest = XvfbTest;
 
 // Every answer reaches the ordinary window on Xvfb: No directly, Yes by the
 // silent fall-back, since Xvfb cannot switch display modes.

@@ -9,26 +9,21 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-class FaultTest : public ::testing::Test {
+class FaultTest : public XvfbTest {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        XvfbTest::SetUp();
         dir_ = makeTempDir();
     }
     void TearDown() override
     {
         removeTree(dir_);
-    }
-    const std::string& display() const
-    {
-        return server_->display();
     }
 
     // A copy of the demo in a folder of its own, beside `helper` (a shell
@@ -71,7 +66,6 @@ class FaultTest : public ::testing::Test {
         return waitUntil(5s, [&] { return kill(-group, 0) != 0; });
     }
 
-    std::unique_ptr<XServer> server_;
     std::string dir_;
 };
 

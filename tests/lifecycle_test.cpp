@@ -16,25 +16,12 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-class LifecycleTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
-    }
-    const std::string& display() const
-    {
-        return server_->display();
-    }
-
-    std::unique_ptr<XServer> server_;
-};
+using LifecycleTest = XvfbTest;
 
 // The first child of `pid`, 0 when it has none.
 pid_t childOf(pid_t pid)
