@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 #include "support/driver.h"
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
-#include "support/process.h"
 
 namespace {
 const Rgb black = {0, 0, 0};
@@ -35,22 +33,24 @@ std::string show(Rgb c)
     return buf;
 }
 
-// Runs `f` with standard output sent to a file and returns what it printed.
+// Runs `f` with standard output sent to a temporary file and returns what
+// it printed, byte for byte.
 template <typename F> std::string captureStdout(F f)
 {
-    const std::string dir = makeTempDir();
-    const std::string path = dir + "/out";
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
     std::fflush(stdout);
     const int saved = dup(1);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    close(fd);
+    dup2(fileno(file), 1);
     f();
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
-    const std::string text = readFile(path);
-    removeTree(dir);
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
     return text;
 }
 

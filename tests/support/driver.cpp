@@ -4,8 +4,6 @@
 #include <GL/glx.h>
 #include <stdexcept>
 
-const char farewell[] = "\nAuteur: Dorvane Quillemet\nhttps://dorvane-quillemet.example.org/\n";
-
 DriverStrings driverStrings(const std::string& display)
 {
     Display* dpy = XOpenDisplay(display.c_str());
@@ -32,13 +30,4 @@ DriverStrings driverStrings(const std::string& display)
     XFree(vi);
     XCloseDisplay(dpy);
     return d;
-}
-
-std::string expectedReport(const DriverStrings& d)
-{
-    return d.vendor + "\n" + d.renderer + "\n" + d.version + "\n" +
-           "\nTouches :\n"
-           "\tESC - Quitter\n"
-           "\t1 - Activation/Arret de l'antialiasing\n"
-           "\t2 - Activation/Arret du mode filaire\n";
 }

@@ -1,9 +1,9 @@
 #include "gl_hooks.h"
+#include "gl_hooks_platform.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace hooks {
 bool scriptedClock = false;
@@ -22,32 +22,20 @@ int reshapedWidth = 0, reshapedHeight = 0;
 int timersArmed = 0;
 } // namespace hooks
 
-namespace {
-template <typename F> F real(const char* name)
-{
-    void* f = dlsym(RTLD_NEXT, name);
-    if (f == nullptr)
-        abort();
-    return reinterpret_cast<F>(f);
-}
-} // namespace
-
-int glutGet(GLenum query)
+int hooked::glutGet(GLenum query)
 {
     if (query == GLUT_ELAPSED_TIME && hooks::scriptedClock)
         return hooks::clockNow;
-    static auto next = real<int (*)(GLenum)>("glutGet");
-    return next(query);
+    return real::glutGet(query);
 }
 
-void glutPostRedisplay()
+void hooked::glutPostRedisplay()
 {
     ++hooks::redisplayRequests;
-    static auto next = real<void (*)()>("glutPostRedisplay");
-    next();
+    real::glutPostRedisplay();
 }
 
-void glutSwapBuffers()
+void hooked::glutSwapBuffers()
 {
     ++hooks::swaps;
     GLint viewport[4];
@@ -67,78 +55,69 @@ void glutSwapBuffers()
             img.pixels[static_cast<size_t>(y * w + x)] = {p[0], p[1], p[2]};
         }
     }
-    static auto next = real<void (*)()>("glutSwapBuffers");
-    next();
+    real::glutSwapBuffers();
 }
 
-void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+void hooked::gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
 {
     hooks::lastPerspective = {fovy, aspect, zNear, zFar};
-    static auto next = real<void (*)(GLdouble, GLdouble, GLdouble, GLdouble)>("gluPerspective");
-    next(fovy, aspect, zNear, zFar);
+    real::gluPerspective(fovy, aspect, zNear, zFar);
 }
 
-void glEnable(GLenum cap)
+void hooked::glEnable(GLenum cap)
 {
     if (hooks::recordCapabilities)
         hooks::capabilityCalls.push_back(static_cast<long>(cap));
-    static auto next = real<void (*)(GLenum)>("glEnable");
-    next(cap);
+    real::glEnable(cap);
 }
 
-void glDisable(GLenum cap)
+void hooked::glDisable(GLenum cap)
 {
     if (hooks::recordCapabilities)
         hooks::capabilityCalls.push_back(-static_cast<long>(cap));
-    static auto next = real<void (*)(GLenum)>("glDisable");
-    next(cap);
+    real::glDisable(cap);
 }
 
-void glutGameModeString(const char* text)
+void hooked::glutGameModeString(const char* text)
 {
     if (hooks::scriptedGameMode) {
         hooks::gameModeString.assign(text, text + std::strlen(text) + 1);
         return;
     }
-    static auto next = real<void (*)(const char*)>("glutGameModeString");
-    next(text);
+    real::glutGameModeString(text);
 }
 
-int glutGameModeGet(GLenum query)
+int hooked::glutGameModeGet(GLenum query)
 {
     if (hooks::scriptedGameMode && query == GLUT_GAME_MODE_POSSIBLE)
         return hooks::gameModePossible ? 1 : 0;
-    static auto next = real<int (*)(GLenum)>("glutGameModeGet");
-    return next(query);
+    return real::glutGameModeGet(query);
 }
 
-int glutEnterGameMode()
+int hooked::glutEnterGameMode()
 {
     if (hooks::scriptedGameMode) {
         ++hooks::gameModeEntered;
         return 1;
     }
-    static auto next = real<int (*)()>("glutEnterGameMode");
-    return next();
+    return real::glutEnterGameMode();
 }
 
-void glutReshapeWindow(int width, int height)
+void hooked::glutReshapeWindow(int width, int height)
 {
     if (hooks::scriptedGameMode) {
         hooks::reshapedWidth = width;
         hooks::reshapedHeight = height;
         return;
     }
-    static auto next = real<void (*)(int, int)>("glutReshapeWindow");
-    next(width, height);
+    real::glutReshapeWindow(width, height);
 }
 
-void glutTimerFunc(unsigned int ms, void (*callback)(int), int value)
+void hooked::glutTimerFunc(unsigned int ms, void (*callback)(int), int value)
 {
     if (hooks::scriptedGameMode) {
         ++hooks::timersArmed;
         return;
     }
-    static auto next = real<void (*)(unsigned int, void (*)(int), int)>("glutTimerFunc");
-    next(ms, callback, value);
+    real::glutTimerFunc(ms, callback, value);
 }

@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 #include <vector>
 
-#include "x11.h"
+#include "image.h"
 
 namespace hooks {
 // Elapsed time served to glutGet(GLUT_ELAPSED_TIME) while scripted.

@@ -1,19 +1,16 @@
 #include "gl_env.h"
+#include "gl_window.h"
 
 #include <GL/freeglut.h>
 #include <cstdlib>
 
 #include "gl_hooks.h"
+#include "xserver.h"
 
 namespace {
 // Never deleted: the server ends with this process (see TearDown).
 XServer* xserver = nullptr;
 } // namespace
-
-XServer* GlEnvironment::server()
-{
-    return xserver;
-}
 
 void GlEnvironment::SetUp()
 {
@@ -22,14 +19,7 @@ void GlEnvironment::SetUp()
     ASSERT_TRUE(xserver != nullptr) << why;
     setenv("DISPLAY", xserver->display().c_str(), 1);
 
-    int argc = 1;
-    char name[] = "taravelle-test";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowSize, windowSize);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow("taravelle in-process test");
+    createGlWindow();
 }
 
 void GlEnvironment::TearDown()
