@@ -1,8 +1,10 @@
-# Front door: `make run`, `make test`, `make bench`. CMake does the building.
+# Front door: `make run`, `make test`, `make bench`, `make package`,
+# `make windows`, `make test-windows`. CMake does the building.
 BUILD_DIR ?= build
+WINDOWS_BUILD_DIR ?= build-windows
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench screenshot package clean
+.PHONY: all build run test bench screenshot package windows test-windows clean
 
 all: build
 
@@ -19,7 +21,7 @@ test:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-exclude windows
 
 bench:
 	scripts/install-deps bench
@@ -38,5 +40,19 @@ package: build
 	scripts/install-deps package
 	cd $(BUILD_DIR) && cpack
 
+# dist/taravelle-windows-x86_64.zip, cross-built with MinGW-w64.
+windows:
+	scripts/install-deps windows
+	scripts/build-windows $(WINDOWS_BUILD_DIR)
+
+# The Windows build and its scene tests, run under Wine.
+test-windows:
+	scripts/install-deps test windows
+	TARAVELLE_WINDOWS_TESTS=1 scripts/build-windows $(WINDOWS_BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON \
+	  -DTARAVELLE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR))/taravelle $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-regex windows
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) dist

@@ -5,9 +5,10 @@
 // Process set-up before anything else runs.
 void prepareProcess();
 
-// Whether the display really switched to `width` x `height` after the
-// toolkit entered game mode. Some toolkits go on when the switch fails.
-bool displaySwitchedTo(int width, int height);
+// Whether the display really switched to `width` x `height` (and `depth`
+// bits per pixel, where the window system can change it) after the toolkit
+// entered game mode. Some toolkits go on when the switch fails.
+bool displaySwitchedTo(int width, int height, int depth);
 
 // From now on, an interrupt, termination or hang-up signal first leaves
 // game mode, then ends the program as that signal would.

@@ -17,7 +17,7 @@ void prepareProcess()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool displaySwitchedTo(int width, int height)
+bool displaySwitchedTo(int width, int height, int /*depth*/) // X11 keeps the server's depth
 {
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr)

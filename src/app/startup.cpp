@@ -30,7 +30,7 @@ void setupFullScreen()
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
-    if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight)) {
+    if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
         // The switch failed after all: same fall-back as above.
         glutLeaveGameMode();
         fullScreen = false;

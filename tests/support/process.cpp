@@ -16,11 +16,11 @@
 
 extern char** environ;
 
-std::string makeTempDir()
+std::string makeTempDir(const std::string& parent)
 {
-    char tmpl[] = "/tmp/taravelle-test-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    std::string tmpl = parent + "/taravelle-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed in " + parent);
     return tmpl;
 }
 

@@ -42,8 +42,9 @@ class Process {
     std::string dir_;
 };
 
-// A fresh temporary directory, removed by the caller with removeTree().
-std::string makeTempDir();
+// A fresh temporary directory (in /tmp, or in `parent`), removed by the
+// caller with removeTree().
+std::string makeTempDir(const std::string& parent = "/tmp");
 void removeTree(const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
