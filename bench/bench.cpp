@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <time.h>
 
@@ -96,7 +97,8 @@ std::unique_ptr<Session> start(Program program)
     if (program == demoProgram) {
         const Window box = s->x->waitForWindow(questionTitle, 20s);
         s->launchToBoxMs = (nowNs() - launched) / 1e6;
-        s->x->focus(box);
+        if (!s->x->focus(box))
+            throw std::runtime_error("the question box never held the focus");
         s->x->key("alt+n");
         answered = nowNs();
     }

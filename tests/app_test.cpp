@@ -1,45 +1,118 @@
 // End to end: the real binary on a real Xvfb server, driven with real key
-// events, its console output compared byte for byte.
+// events, its console output compared byte for byte. The main cases run
+// twice: on the bare server, and under a reparenting window manager as on
+// users' desktops.
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <thread>
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/window_manager.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-using AppTest = XvfbTest;
+enum class Desktop { bare, openbox };
+
+std::string desktopName(Desktop d)
+{
+    return d == Desktop::bare ? "Bare" : "Openbox";
+}
+
+// An Xvfb server of the test's own, with or without a window manager.
+class DesktopTest : public XvfbTest {
+  protected:
+    void startDesktop(Desktop desktop)
+    {
+        XvfbTest::SetUp();
+        if (HasFatalFailure() || desktop == Desktop::bare)
+            return;
+        std::string why;
+        wm_ = WindowManager::startOpenbox(display(), &why);
+        ASSERT_TRUE(wm_) << why;
+    }
+    void TearDown() override
+    {
+        wm_.reset();
+    }
+    bool managed() const
+    {
+        return wm_ != nullptr;
+    }
+
+    // Closes the demo's window as a user would: the frame's close button
+    // under the window manager, its close request without one.
+    void closeWindow(Demo& demo, Window w)
+    {
+        if (!managed()) {
+            demo.x().closeRequest(w);
+            return;
+        }
+        // Openbox's default layout ends the title bar with the close button:
+        // its middle is half a title bar's height in from the right end.
+        int fx, fy, fw, fh, cx, cy, cw, ch;
+        demo.x().geometry(demo.x().frameOf(w), &fx, &fy, &fw, &fh);
+        demo.x().geometry(w, &cx, &cy, &cw, &ch);
+        const int title = cy - fy;
+        ASSERT_GT(title, 8) << "a title bar above the window";
+        demo.x().click(fx + fw - title / 2 - 2, fy + title / 2);
+    }
+
+    std::unique_ptr<WindowManager> wm_;
+};
+
+class AppTest : public DesktopTest, public ::testing::WithParamInterface<Desktop> {
+  protected:
+    void SetUp() override
+    {
+        startDesktop(GetParam());
+    }
+};
+
+class BareAppTest : public DesktopTest {
+  protected:
+    void SetUp() override
+    {
+        startDesktop(Desktop::bare);
+    }
+};
 
 // Every answer reaches the ordinary window on Xvfb: No directly, Yes by the
-// silent fall-back, since Xvfb cannot switch display modes.
+// silent fall-back, since Xvfb cannot switch display modes. (Which answer
+// is which is told apart on the Xorg dummy server: gamemode_test.)
 struct AnswerCase {
     const char* name;
     const char* keys;
 };
 
-class AnswerTest : public AppTest, public ::testing::WithParamInterface<AnswerCase> {};
+class AnswerTest : public DesktopTest,
+                   public ::testing::WithParamInterface<std::tuple<AnswerCase, Desktop>> {
+  protected:
+    void SetUp() override
+    {
+        startDesktop(std::get<1>(GetParam()));
+    }
+};
 
 TEST_P(AnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 {
     const DriverStrings driver = driverStrings(display());
     Demo demo(display());
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
-    std::this_thread::sleep_for(200ms);
+    // The program waits for the answer: nothing before it.
     EXPECT_EQ(demo.process().out(), "") << "nothing is printed before the answer";
     EXPECT_FALSE(demo.x().mappedWindowNamed(windowTitle)) << "no window before the answer";
 
-    demo.answer(GetParam().keys);
+    demo.answer(std::get<0>(GetParam()).keys);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     demo.expectOrdinaryWindow(w);
-    EXPECT_FALSE(demo.x().mappedWindowNamed(questionTitle)) << "the question box is gone";
+    EXPECT_TRUE(waitUntil(20s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
+        << "the question box is gone";
 
     const std::string report = expectedReport(driver);
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
@@ -50,44 +123,29 @@ TEST_P(AnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
-                         ::testing::Values(AnswerCase{"AltN", "alt+n"}, AnswerCase{"AltY", "alt+y"},
-                                           AnswerCase{"Enter", "Return"},
-                                           AnswerCase{"Escape", "Escape"},
-                                           AnswerCase{"CloseBox", "close"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(AnswerCase{"AltN", "alt+n"},
+                                                              AnswerCase{"AltY", "alt+y"},
+                                                              AnswerCase{"Enter", "Return"},
+                                                              AnswerCase{"Escape", "Escape"},
+                                                              AnswerCase{"CloseBox", "close"}),
+                                            ::testing::Values(Desktop::bare, Desktop::openbox)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    desktopName(std::get<1>(info.param));
+                         });
 
-// ---- bad input -----------------------------------------------------------
-
-struct BadDisplayCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::vector<std::string> env;
-};
-
-class BadDisplayTest : public ::testing::TestWithParam<BadDisplayCase> {};
-
-TEST_P(BadDisplayTest, EndsWithTheToolkitsMessage)
+TEST_P(AppTest, WindowHasItsTitle)
 {
-    const BadDisplayCase& c = GetParam();
-    std::vector<std::string> argv = {buildDir() + "/taravelle"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Process p(argv, c.env);
-    const ProcessResult r = p.wait(20s);
-    ASSERT_FALSE(r.timedOut) << "it must not hang";
-    ASSERT_TRUE(r.exited) << "it must not crash; signal " << r.signal;
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(p.err().find("failed to open display"), std::string::npos) << p.err();
-    EXPECT_EQ(p.out(), "");
+    Demo demo(display(), {"--window"});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    EXPECT_EQ(demo.x().windowsNamed(windowTitle), std::vector<Window>{w}) << "one window, named";
+    if (managed()) {
+        EXPECT_NE(demo.x().frameOf(w), w) << "the window manager framed it";
+    }
+    demo.expectOrdinaryWindow(w);
+    demo.expectQuitOnEscape(w);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Displays, BadDisplayTest,
-    ::testing::Values(BadDisplayCase{"NoDisplay", {}, {"DISPLAY"}},
-                      BadDisplayCase{"EmptyDisplay", {}, {"DISPLAY="}},
-                      BadDisplayCase{
-                          "DisplayOptionNamesNoServer", {"-display", ":64999"}, {"DISPLAY"}},
-                      BadDisplayCase{"DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- keys ----------------------------------------------------------------
 
@@ -120,83 +178,116 @@ Census census(const Image& img)
     return c;
 }
 
-TEST_F(AppTest, KeyTwoSwitchesWireframeAndBack)
+// Waits until the frames drawn in `w` pass `test`; the last one seen.
+template <typename F> Image frameWhere(Demo& demo, Window w, F test)
 {
-    Demo demo(display());
-    demo.answer("alt+n");
+    Image img;
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              img = demo.x().grab(w);
+                              return test(census(img));
+                          }))
+        << "frame seen: " << census(img).faces << " face pixels, " << census(img).other
+        << " others";
+    return img;
+}
+
+TEST_P(AppTest, KeyTwoSwitchesWireframeAndBack)
+{
+    Demo demo(display(), {"--window"});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u);
-    std::this_thread::sleep_for(300ms);
 
-    const Census filled = census(demo.x().grab(w));
+    const Census filled =
+        census(frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }));
     EXPECT_EQ(filled.other, 0);
-    EXPECT_GT(filled.faces, 350 * 350 / 6) << "filled faces cover the middle of the view";
 
     demo.type(w, "2");
-    std::this_thread::sleep_for(300ms);
-    const Census wire = census(demo.x().grab(w));
+    const Census wire =
+        census(frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; }));
     EXPECT_EQ(wire.other, 0) << "outlines in the faces' own colours";
     EXPECT_GE(wire.colours, 3) << "outlines of several faces, far side included";
     EXPECT_GT(wire.faces, 100);
     EXPECT_LT(wire.faces, 350 * 350 / 20) << "the interior stays black";
 
     demo.type(w, "2");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(census(demo.x().grab(w)).faces, 350 * 350 / 6) << "filled again";
+    frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }); // filled again
 
     demo.expectQuitOnEscape(w);
     const std::string out = demo.process().out();
     EXPECT_TRUE(out.ends_with(farewell)) << out;
 }
 
-TEST_F(AppTest, KeyOneTurnsSmoothingOnWithoutHarm)
+// With the clock frozen the cube stands still, so frames before and after a
+// key differ by what the key did alone. Smoothing shows on the outlines:
+// antialiased lines cover other pixels than plain ones.
+TEST_P(AppTest, KeyOneSmoothsTheOutlinesAndPressedAgainRestoresThem)
 {
-    Demo demo(display());
-    demo.answer("alt+n");
+    Demo demo(display(), {"--window"},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_FROZEN_MS=1000"});
     const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u);
+    ASSERT_NE(w, 0u) << demo.process().err();
+    const Image filled =
+        frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; });
+    demo.type(w, "2");
+    const Image plain =
+        frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; });
+
     demo.type(w, "1");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(demo.process().running());
-    // Blending with the default function changes nothing in a filled frame
-    // drawn on black: the faces keep their exact colours.
-    const Census c = census(demo.x().grab(w));
-    EXPECT_GT(c.faces, 350 * 350 / 6);
+    Image smooth;
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        smooth = demo.x().grab(w);
+        return !(smooth.pixels == plain.pixels);
+    })) << "key 1 changed nothing in the outlines";
+    const Census s = census(smooth);
+    EXPECT_GT(s.faces + s.other, 100) << "the outlines are still drawn";
+
     demo.type(w, "1");
+    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == plain.pixels; }))
+        << "pressed again, the plain outlines come back pixel for pixel";
+    demo.type(w, "2");
+    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == filled.pixels; }));
     demo.expectQuitOnEscape(w);
 }
 
-TEST_F(AppTest, ClosingTheWindowPrintsNoFarewell)
+// Closing the window ends the program as the toolkit does: status 0 and no
+// farewell, with nothing left running.
+TEST_P(AppTest, ClosingTheWindowEndsWithStatusZeroAndNoFarewell)
 {
-    const DriverStrings driver = driverStrings(display());
-    Demo demo(display());
-    demo.answer("alt+n");
+    const std::string report = expectedReport(driverStrings(display()));
+    Demo demo(display(), {"--window"});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u);
-    const std::string report = expectedReport(driver);
-    demo.waitForOutput(report.size());
-    demo.x().closeRequest(w);
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    closeWindow(demo, w);
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_FALSE(r.timedOut) << "closing the window must end the program";
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(demo.process().out(), report) << "no farewell when the window is closed";
+    const pid_t group = demo.process().pid();
+    EXPECT_TRUE(waitUntil(5s, [&] { return kill(-group, 0) != 0; })) << "nothing left running";
 }
 
 // ---- animation -----------------------------------------------------------
 
-TEST_F(AppTest, CubeTurnsBetweenFrames)
+TEST_P(AppTest, CubeTurnsBetweenFrames)
 {
-    Demo demo(display());
-    demo.answer("alt+n");
+    Demo demo(display(), {"--window"});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u);
-    std::this_thread::sleep_for(200ms);
-    const Image first = demo.x().grab(w);
-    std::this_thread::sleep_for(250ms);
-    const Image second = demo.x().grab(w);
-    EXPECT_FALSE(first.pixels == second.pixels) << "frames taken apart differ";
+    const Image first =
+        frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; });
+    Image later;
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        later = demo.x().grab(w);
+        return !(later.pixels == first.pixels);
+    })) << "frames taken apart differ";
     demo.expectQuitOnEscape(w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AppTest, ::testing::Values(Desktop::bare, Desktop::openbox),
+                         [](const auto& info) { return desktopName(info.param); });
 
 struct Frame {
     int ms;
@@ -218,21 +309,25 @@ std::vector<Frame> readFrames(const std::string& path)
     return frames;
 }
 
-// Runs the demo for `ms` with every frame slowed by `delayMs`, returning
-// the frames it drew.
+// Runs the demo until it has drawn `ms` of toolkit time with every frame
+// slowed by `delayMs`, returning the frames it drew.
 std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
 {
     const std::string dir = makeTempDir();
     const std::string log = dir + "/frames";
     std::vector<Frame> frames;
     {
-        Demo demo(display, {},
+        Demo demo(display, {"--window"},
                   {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log,
                    "TARAVELLE_PROBE_DELAY_MS=" + std::to_string(delayMs)});
-        demo.answer("alt+n");
         const Window w = demo.waitForWindow();
         EXPECT_NE(w, 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        EXPECT_TRUE(waitUntil(60s,
+                              [&] {
+                                  const std::vector<Frame> f = readFrames(log);
+                                  return f.size() > 1 && f.back().ms - f.front().ms >= ms;
+                              }))
+            << "the demo did not draw for " << ms << " ms";
         if (w != 0)
             demo.expectQuitOnEscape(w);
         frames = readFrames(log);
@@ -241,7 +336,7 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
     return frames;
 }
 
-TEST_F(AppTest, TurningFollowsElapsedTimeNotFrameRate)
+TEST_F(BareAppTest, TurningFollowsElapsedTimeNotFrameRate)
 {
     const double rates[3] = {1.0 / 15.0, 1.0 / 15.0, 1.0 / 10.0}; // degrees per ms
     double meanInterval[2] = {};

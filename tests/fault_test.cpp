@@ -51,7 +51,7 @@ class FaultTest : public XvfbTest {
         const Window w = x.waitForWindow(windowTitle, 20s);
         ASSERT_NE(w, 0u) << p.err();
         EXPECT_TRUE(x.windowsNamed(questionTitle).empty());
-        x.focus(w);
+        ASSERT_TRUE(x.focus(w));
         x.key("Escape");
         const ProcessResult r = p.wait(20s);
         ASSERT_TRUE(r.exited);

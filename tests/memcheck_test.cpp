@@ -62,12 +62,12 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
                "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_FROZEN_MS=5000"});
     const Window box = x.waitForWindow(questionTitle, 120s);
     ASSERT_NE(box, 0u) << p.err();
-    x.focus(box);
+    ASSERT_TRUE(x.focus(box));
     x.key("alt+n");
     const Window w = x.waitForWindow(windowTitle, 120s);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(waitUntil(120s, [&] { return readFile(frames).size() > 0; })) << "no frame drawn";
-    x.focus(w);
+    ASSERT_TRUE(x.focus(w));
     for (const char* key : {"1", "2", "a", "2", "1"}) {
         x.key(key);
         std::this_thread::sleep_for(200ms);

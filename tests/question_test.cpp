@@ -60,7 +60,7 @@ class QuestionTest : public ::testing::Test {
             if (keys == "close") {
                 x_->closeRequest(box);
             } else {
-                x_->focus(box);
+                EXPECT_TRUE(x_->focus(box));
                 x_->key(keys);
             }
         }
@@ -139,7 +139,7 @@ TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
     for (const Rgb& p : img.pixels)
         bluish += p.b > p.r + 60 && p.b > p.g + 20;
     EXPECT_GT(bluish, 100) << "the question icon is visible";
-    x_->focus(box);
+    EXPECT_TRUE(x_->focus(box));
     x_->key("alt+n");
     ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
     EXPECT_FALSE(result.get());

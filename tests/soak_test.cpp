@@ -31,7 +31,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
-    demo.x().focus(w);
+    ASSERT_TRUE(demo.x().focus(w));
 
     const std::vector<std::string> keys = {
         "1",   "2",    "a",     "A",  "q",    "z",     "0",      "3",   "9",         "F1",     "F5",

@@ -43,7 +43,7 @@ Window Demo::waitForWindow()
 
 void Demo::type(Window w, const std::string& keys)
 {
-    x_.focus(w);
+    EXPECT_TRUE(x_.focus(w)) << "the window never held the focus";
     x_.key(keys);
 }
 
@@ -63,6 +63,8 @@ void Demo::expectOrdinaryWindow(Window w)
     x_.geometry(w, &x, &y, &width, &height);
     EXPECT_EQ(width, 350);
     EXPECT_EQ(height, 350);
+    // The position is the frame's, where a window manager put one around it.
+    x_.geometry(x_.frameOf(w), &x, &y, &width, &height);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 100);
 }

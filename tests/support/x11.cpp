@@ -64,21 +64,55 @@ std::string windowName(Display* dpy, Window w)
 }
 } // namespace
 
-std::vector<Window> XConnection::windowsNamed(const std::string& title)
+namespace {
+std::vector<Window> childrenOf(Display* dpy, Window w)
 {
-    std::vector<Window> found;
+    std::vector<Window> out;
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        if (windowName(dpy_, children[i]) == title)
-            found.push_back(children[i]);
-    }
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count))
+        out.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
+    return out;
+}
+
+// Depth first: a window manager puts each client window inside a frame of
+// its own, and Wine a GL child inside each of its windows.
+void collectNamed(Display* dpy, Window w, const std::string& title, std::vector<Window>* found)
+{
+    for (Window child : childrenOf(dpy, w)) {
+        if (windowName(dpy, child) == title)
+            found->push_back(child);
+        else
+            collectNamed(dpy, child, title, found);
+    }
+}
+} // namespace
+
+std::vector<Window> XConnection::windowsNamed(const std::string& title)
+{
+    std::vector<Window> found;
+    collectNamed(dpy_, DefaultRootWindow(dpy_), title, &found);
     return found;
+}
+
+Window XConnection::frameOf(Window w)
+{
+    const Window rootWindow = DefaultRootWindow(dpy_);
+    while (true) {
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy_, w, &root, &parent, &children, &count))
+            return w;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == rootWindow || parent == 0)
+            return w;
+        w = parent;
+    }
 }
 
 bool XConnection::mappedWindowNamed(const std::string& title)
@@ -107,9 +141,11 @@ Window XConnection::waitForWindow(const std::string& title, std::chrono::millise
     return found;
 }
 
-void XConnection::focus(Window w)
+bool XConnection::focus(Window w)
 {
-    waitUntil(std::chrono::seconds(5), [&] {
+    // The server queues the client's FocusIn before any key typed after
+    // this returns, so the client sees them in that order.
+    return waitUntil(std::chrono::seconds(10), [&] {
         XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
         XSync(dpy_, False);
         Window focused;
@@ -117,9 +153,14 @@ void XConnection::focus(Window w)
         XGetInputFocus(dpy_, &focused, &revert);
         return focused == w;
     });
-    // Let the client see its FocusIn before keys arrive.
-    struct timespec ts = {0, 150 * 1000 * 1000};
-    nanosleep(&ts, nullptr);
+}
+
+void XConnection::click(int x, int y)
+{
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
 }
 
 void XConnection::key(const std::string& keys)

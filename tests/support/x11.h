@@ -24,14 +24,21 @@ class XConnection {
     // Closes the connection early, before its server goes away.
     void close();
 
-    // Top-level windows whose WM_NAME or _NET_WM_NAME equals `title`.
+    // Windows whose WM_NAME or _NET_WM_NAME equals `title`, top-level or
+    // inside a window manager's frames.
     std::vector<Window> windowsNamed(const std::string& title);
+    // The child of the root holding `w`: its frame under a window manager,
+    // `w` itself without one.
+    Window frameOf(Window w);
     Window waitForWindow(const std::string& title, std::chrono::milliseconds limit);
     // Whether a mapped top-level window with that name exists.
     bool mappedWindowNamed(const std::string& title);
 
-    // Sets the input focus to `w` and waits until the server reports it.
-    void focus(Window w);
+    // Sets the input focus to `w` and waits until the server reports it;
+    // false when it never held.
+    [[nodiscard]] bool focus(Window w);
+    // Clicks the first pointer button at (x, y) on the screen.
+    void click(int x, int y);
     // Presses and releases keys like xdotool: "alt+n", "Return", "2"; a
     // space separates keys typed one after the other ("Tab Return").
     void key(const std::string& keys);

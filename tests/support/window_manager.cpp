@@ -1,0 +1,54 @@
+#include "window_manager.h"
+
+#include <X11/Xatom.h>
+#include <csignal>
+
+#include "x11.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
+bool managed(XConnection& x)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(x.get(), "_NET_SUPPORTING_WM_CHECK", False);
+    XGetWindowProperty(x.get(), DefaultRootWindow(x.get()), check, 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &after, &data);
+    const bool found = data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+} // namespace
+
+std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& display,
+                                                           std::string* whyNot)
+{
+    std::unique_ptr<WindowManager> wm(new WindowManager());
+    wm->dir_ = makeTempDir();
+    wm->process_ = std::make_unique<Process>(
+        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + wm->dir_,
+                                 "HOME=" + wm->dir_, "LD_PRELOAD"});
+    XConnection x(display);
+    if (!waitUntil(20s, [&] { return managed(x) || !wm->process_->running(); }) || !managed(x)) {
+        *whyNot = "openbox did not take the screen: " + wm->process_->err();
+        return nullptr;
+    }
+    return wm;
+}
+
+WindowManager::~WindowManager()
+{
+    if (process_) {
+        process_->kill(SIGTERM);
+        process_->wait(10s);
+        process_.reset();
+    }
+    if (!dir_.empty())
+        removeTree(dir_);
+}
