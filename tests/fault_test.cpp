@@ -8,6 +8,7 @@
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/helper_cases.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -27,15 +28,15 @@ class FaultTest : public XvfbTest {
     }
 
     // A copy of the demo in a folder of its own, beside `helper` (a shell
-    // script standing in for the question box), or alone when it is empty.
-    std::string demoBeside(const std::string& helper)
+    // script standing in for the question box), or alone when it is null.
+    std::string demoBeside(const char* helper)
     {
         const std::string exe = dir_ + "/taravelle";
         writeFile(exe, readFile(buildDir() + "/taravelle"));
         chmod(exe.c_str(), 0755);
-        if (!helper.empty()) {
+        if (helper != nullptr) {
             const std::string path = dir_ + "/taravelle-question";
-            writeFile(path, "#!/bin/sh\n" + helper + "\n");
+            writeFile(path, std::string("#!/bin/sh\n") + helper + "\n");
             chmod(path.c_str(), 0755);
         }
         return exe;
@@ -69,25 +70,17 @@ class FaultTest : public XvfbTest {
     std::string dir_;
 };
 
-TEST_F(FaultTest, QuestionBoxNeverStartingAnswersNo)
+// Whatever the helper does, the program goes on to its window (Yes falls
+// back to it on Xvfb; no dialog and no terminal is No) and leaves nothing.
+class HelperFaultTest : public FaultTest, public ::testing::WithParamInterface<HelperCase> {};
+
+TEST_P(HelperFaultTest, ProgramOpensItsWindow)
 {
-    expectWindowThenQuit(demoBeside(""));
+    expectWindowThenQuit(demoBeside(GetParam().script));
 }
 
-TEST_F(FaultTest, QuestionBoxThatCannotRunAnswersNo)
-{
-    expectWindowThenQuit(demoBeside("exec /nonexistent/program"));
-}
-
-TEST_F(FaultTest, QuestionBoxCrashingAnswersNo)
-{
-    expectWindowThenQuit(demoBeside("kill -SEGV $$"));
-}
-
-TEST_F(FaultTest, QuestionBoxKilledAnswersNo)
-{
-    expectWindowThenQuit(demoBeside("sleep 0.3; kill -KILL $$"));
-}
+INSTANTIATE_TEST_SUITE_P(Helpers, HelperFaultTest, ::testing::ValuesIn(helperCases),
+                         [](const auto& info) { return helperCaseName(info.param); });
 
 TEST_F(FaultTest, RealQuestionBoxKilledFromOutsideAnswersNo)
 {
@@ -112,7 +105,7 @@ TEST_F(FaultTest, DisplayGoingAwayEndsTheProgram)
     Demo demo(display());
     demo.answer("alt+n");
     ASSERT_NE(demo.waitForWindow(), 0u);
-    std::this_thread::sleep_for(300ms);
+    demo.waitForOutput(expectedReport(driverStrings(display())).size()); // in its loop
     demo.x().close();
     server_->stop();
     const ProcessResult r = demo.process().wait(20s);
@@ -140,68 +133,104 @@ TEST_F(FaultTest, DisplayGoingAwayDuringTheQuestion)
     EXPECT_TRUE(nothingLeftIn(demo.process().pid()));
 }
 
-TEST_F(FaultTest, WindowManagerCloseRequestEndsWithoutFarewell)
-{
-    const std::string report = expectedReport(driverStrings(display()));
-    Demo demo(display());
-    demo.answer("alt+n");
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u);
-    demo.waitForOutput(report.size());
-    demo.x().closeRequest(w);
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(demo.process().out(), report);
-    EXPECT_TRUE(nothingLeftIn(demo.process().pid()));
-}
+// ---- bad command lines ------------------------------------------------------
 
-// ---- the toolkit's options given wrongly ----------------------------------
-
-struct OptionCase {
+// Wrong options or no display: the program ends with a message and opens
+// nothing; none may hang or crash.
+struct BadCommandLineCase {
     const char* name;
     std::vector<std::string> args;
-    const char* message;             // the toolkit's complaint, or "" when it ignores the option
-    bool refusedByTheServer = false; // the X server, not the toolkit, turns it down
+    std::vector<std::string> env; // on top of DISPLAY naming the test's server
+    int status;                   // exact, or -1 for any failure
+    const char* message;          // in standard error, or all of it when `whole`
+    bool whole = false;
+    bool refusedByTheServer = false; // the window is made, and refused, after the answer
 };
 
-class BadOptionTest : public FaultTest, public ::testing::WithParamInterface<OptionCase> {};
+class BadCommandLineTest : public FaultTest,
+                           public ::testing::WithParamInterface<BadCommandLineCase> {};
 
-TEST_P(BadOptionTest, ToolkitRejectsOrIgnoresIt)
+TEST_P(BadCommandLineTest, EndsWithAMessageAndOpensNothing)
 {
-    const OptionCase& c = GetParam();
-    Demo demo(display(), c.args);
+    const BadCommandLineCase& c = GetParam();
+    Demo demo(display(), c.args, c.env);
     if (c.refusedByTheServer)
-        demo.answer("alt+n"); // the window is made, and refused, after the answer
-    if (*c.message != '\0') {
-        const ProcessResult r = demo.process().wait(20s);
-        ASSERT_FALSE(r.timedOut) << "no hang";
-        ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
+        demo.answer("alt+n");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "it must not hang";
+    ASSERT_TRUE(r.exited) << "it must not crash; signal " << r.signal;
+    if (c.status >= 0)
+        EXPECT_EQ(r.exitCode, c.status);
+    else
         EXPECT_NE(r.exitCode, 0);
-        EXPECT_NE(demo.process().err().find(c.message), std::string::npos) << demo.process().err();
-        if (c.refusedByTheServer)
-            EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos);
-        else
-            EXPECT_EQ(demo.process().out(), "") << "refused before anything is shown";
-        return;
+    const std::string err = demo.process().err();
+    if (c.whole)
+        EXPECT_EQ(err, c.message);
+    else
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.refusedByTheServer) {
+        EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos);
+    } else {
+        EXPECT_EQ(demo.process().out(), "") << "refused before anything is shown";
+        EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
+        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
     }
-    // Ignored: the demo runs as usual.
-    demo.answer("alt+n");
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    demo.expectOrdinaryWindow(w);
-    demo.expectQuitOnEscape(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, BadOptionTest,
+    CommandLines, BadCommandLineTest,
     ::testing::Values(
-        OptionCase{"DisplayWithoutValue", {"-display"}, "-display parameter must be followed"},
-        OptionCase{"DirectAndIndirect", {"-direct", "-indirect"}, "cannot be both specified"},
-        OptionCase{"GeometryGarbage", {"-geometry", "garbage"}, ""},
-        OptionCase{
-            "GeometryTooLargeForTheServer", {"-geometry", "99999x99999+-5+-5"}, "BadValue", true},
-        OptionCase{"GeometryWithoutValue", {"-geometry"}, "-geometry parameter must be followed"}),
+        // No display to open.
+        BadCommandLineCase{"NoDisplay", {}, {"DISPLAY"}, -1, "failed to open display"},
+        BadCommandLineCase{"EmptyDisplay", {}, {"DISPLAY="}, -1, "failed to open display"},
+        BadCommandLineCase{"DisplayOptionNamesNoServer",
+                           {"-display", ":64999"},
+                           {"DISPLAY"},
+                           -1,
+                           "failed to open display"},
+        BadCommandLineCase{
+            "DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}, -1, "failed to open display"},
+        // The toolkit's options given wrongly.
+        BadCommandLineCase{
+            "DisplayWithoutValue", {"-display"}, {}, -1, "-display parameter must be followed"},
+        BadCommandLineCase{
+            "DirectAndIndirect", {"-direct", "-indirect"}, {}, -1, "cannot be both specified"},
+        BadCommandLineCase{
+            "GeometryWithoutValue", {"-geometry"}, {}, -1, "-geometry parameter must be followed"},
+        BadCommandLineCase{"GeometryTooLargeForTheServer",
+                           {"-geometry", "99999x99999+-5+-5"},
+                           {},
+                           -1,
+                           "BadValue",
+                           false,
+                           true},
+        // Arguments that are nobody's.
+        BadCommandLineCase{
+            "UnknownOption",
+            {"--no-such-option"},
+            {},
+            2,
+            "taravelle: unknown argument '--no-such-option'; try 'taravelle --help'\n",
+            true},
+        BadCommandLineCase{
+            "UnknownSingleDashOption",
+            {"-no-such-option"},
+            {},
+            2,
+            "taravelle: unknown argument '-no-such-option'; try 'taravelle --help'\n",
+            true},
+        BadCommandLineCase{"PlainArgumentAfterToolkitOptions",
+                           {"-geometry", "200x200", "one", "two"},
+                           {},
+                           2,
+                           "taravelle: unknown argument 'one'; try 'taravelle --help'\n",
+                           true},
+        BadCommandLineCase{"FormatDirectivesAreNamedVerbatim",
+                           {"%s%n%s"},
+                           {},
+                           2,
+                           "taravelle: unknown argument '%s%n%s'; try 'taravelle --help'\n",
+                           true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

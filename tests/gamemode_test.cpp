@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
@@ -90,27 +89,62 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
     EXPECT_EQ(demo.process().out(), all);
 }
 
-TEST_F(GameModeTest, NoKeepsTheModeAndOpensTheWindow)
+// On a display that can switch, Yes and No are told apart: each answer
+// either switches the mode or opens the window.
+struct AnswerCase {
+    const char* name;
+    const char* keys;
+    bool fullScreen;
+};
+
+class GameModeAnswerTest : public GameModeTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
 {
+    const AnswerCase& c = GetParam();
+    const std::string report = expectedReport(driverStrings(server_->display()));
     Demo demo(server_->display());
-    demo.answer("alt+n");
-    const Window win = demo.waitForWindow();
-    ASSERT_NE(win, 0u) << demo.process().err();
-    demo.expectOrdinaryWindow(win);
-    std::this_thread::sleep_for(300ms);
+    demo.answer(c.keys);
+    EXPECT_EQ(demo.waitForOutput(report.size()), report) << demo.process().err();
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 768);
-    demo.expectQuitOnEscape(win);
+    if (c.fullScreen) {
+        EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
+        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        demo.x().key("Escape");
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(waitForMode(demo.x(), 1024, 768)) << "Escape restores the mode";
+    } else {
+        // The window exists and the report is out: the mode would have
+        // switched by now.
+        EXPECT_EQ(w, 1024) << "No keeps the mode";
+        EXPECT_EQ(h, 768);
+        const Window win = demo.waitForWindow();
+        ASSERT_NE(win, 0u) << demo.process().err();
+        demo.expectOrdinaryWindow(win);
+        demo.expectQuitOnEscape(win);
+    }
+    EXPECT_EQ(demo.process().out(), report + farewell);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, GameModeAnswerTest,
+                         ::testing::Values(AnswerCase{"AltY", "alt+y", true},
+                                           AnswerCase{"Enter", "Return", true},
+                                           AnswerCase{"ClickYes", "click:yes", true},
+                                           AnswerCase{"AltN", "alt+n", false},
+                                           AnswerCase{"Escape", "Escape", false},
+                                           AnswerCase{"ClickNo", "click:no", false},
+                                           AnswerCase{"CloseBox", "close", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
 {
     Demo demo(server_->display());
     demo.answer("Return");
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480));
-    std::this_thread::sleep_for(500ms);
+    demo.waitForOutput(expectedReport(driverStrings(server_->display())).size());
     ASSERT_TRUE(demo.process().running()) << demo.process().err();
     // The toolkit's full-screen window covers the visible 640x480 area
     // exactly, and the cube turns about its centre.
@@ -121,13 +155,20 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     const Window full = children[0];
     XFree(children);
     int x, y, width, height;
-    demo.x().geometry(full, &x, &y, &width, &height);
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              demo.x().geometry(full, &x, &y, &width, &height);
+                              return width == 640 && height == 480;
+                          }))
+        << width << "x" << height;
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
 
-    const Image img = demo.x().grab(full);
+    Image img;
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        img = demo.x().grab(full);
+        return colourCounts(img).size() > 1;
+    })) << "a frame is drawn";
     int minX = img.width, minY = img.height, maxX = -1, maxY = -1;
     for (int py = 0; py < img.height; ++py) {
         for (int px = 0; px < img.width; ++px) {

@@ -57,6 +57,7 @@ long cpuTicks(pid_t pid)
 }
 
 // ---- the command line -------------------------------------------------------
+// (Bad command lines are in fault_test.)
 
 struct CommandLineCase {
     const char* name;
@@ -103,35 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "Usage: taravelle",
                         true,
-                        ""},
-        CommandLineCase{"UnknownOption",
-                        {"--no-such-option"},
-                        true,
-                        2,
-                        "",
-                        false,
-                        "taravelle: unknown argument '--no-such-option'; try 'taravelle --help'\n"},
-        CommandLineCase{"UnknownSingleDashOption",
-                        {"-no-such-option"},
-                        true,
-                        2,
-                        "",
-                        false,
-                        "taravelle: unknown argument '-no-such-option'; try 'taravelle --help'\n"},
-        CommandLineCase{"PlainArgumentAfterToolkitOptions",
-                        {"-geometry", "200x200", "one", "two"},
-                        true,
-                        2,
-                        "",
-                        false,
-                        "taravelle: unknown argument 'one'; try 'taravelle --help'\n"},
-        CommandLineCase{"FormatDirectivesAreNamedVerbatim",
-                        {"%s%n%s"},
-                        true,
-                        2,
-                        "",
-                        false,
-                        "taravelle: unknown argument '%s%n%s'; try 'taravelle --help'\n"}),
+                        ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpTest, NamesTheKeysTheToolkitOptionsAndTheEnvironment)

@@ -1,8 +1,8 @@
 // The real binary under valgrind's memcheck, with the clock frozen: a few
 // keys, then Escape. No invalid access and no definite leak may come from
 // the program's own code.
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "support/demo.h"
 #include "support/driver.h"
@@ -68,9 +68,16 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(waitUntil(120s, [&] { return readFile(frames).size() > 0; })) << "no frame drawn";
     ASSERT_TRUE(x.focus(w));
+    // Each key, then a frame drawn after it: valgrind runs every callback.
+    auto lines = [&] {
+        const std::string text = readFile(frames);
+        return std::count(text.begin(), text.end(), '\n');
+    };
     for (const char* key : {"1", "2", "a", "2", "1"}) {
+        const auto before = lines();
         x.key(key);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(waitUntil(120s, [&] { return lines() > before + 1; }))
+            << "no frame after " << key;
     }
     x.key("Escape");
     const ProcessResult r = p.wait(180s);

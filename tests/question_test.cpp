@@ -18,6 +18,7 @@
 #include "scene_state/scene_state.h"
 #include "support/demo.h"
 #include "support/gl_hooks.h"
+#include "support/helper_cases.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -129,16 +130,19 @@ TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u);
     // The box is drawn: its text, two buttons and the question icon make
-    // more than a plain background.
-    std::this_thread::sleep_for(300ms);
-    const Image img = x_->grab(box);
-    EXPECT_GT(colourCounts(img).size(), 20u) << "the box shows text and an icon";
-    // The blue of the question icon is the only saturated colour the theme
-    // draws in a message box.
+    // more than a plain background. The blue of the question icon is the
+    // only saturated colour the theme draws in a message box.
+    Image img;
     int bluish = 0;
-    for (const Rgb& p : img.pixels)
-        bluish += p.b > p.r + 60 && p.b > p.g + 20;
-    EXPECT_GT(bluish, 100) << "the question icon is visible";
+    const bool drawn = waitUntil(20s, [&] {
+        img = x_->grab(box);
+        bluish = 0;
+        for (const Rgb& p : img.pixels)
+            bluish += p.b > p.r + 60 && p.b > p.g + 20;
+        return colourCounts(img).size() > 20 && bluish > 100;
+    });
+    EXPECT_TRUE(drawn) << colourCounts(img).size() << " colours, " << bluish
+                       << " bluish pixels: the box shows no text and icon";
     EXPECT_TRUE(x_->focus(box));
     x_->key("alt+n");
     ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
@@ -146,11 +150,6 @@ TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
 }
 
 // ---- the helper failing ---------------------------------------------------
-
-TEST_F(QuestionTest, MissingHelperIsUnavailable)
-{
-    EXPECT_EQ(runQuestionBox("/nonexistent/taravelle-question"), answerUnavailable);
-}
 
 TEST_F(QuestionTest, HelperWithoutADisplayIsUnavailable)
 {
@@ -181,33 +180,23 @@ TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
     EXPECT_NE(stat(("/proc/" + std::to_string(pid)).c_str(), &st), 0) << "the helper is reaped";
 }
 
-struct ScriptCase {
-    const char* name;
-    const char* script;
-    QuestionAnswer answer;
-};
-
-class HelperScriptTest : public QuestionTest, public ::testing::WithParamInterface<ScriptCase> {};
+class HelperScriptTest : public QuestionTest, public ::testing::WithParamInterface<HelperCase> {};
 
 TEST_P(HelperScriptTest, StatusMapsToAnswer)
 {
     const std::string dir = makeTempDir();
     const std::string path = dir + "/helper";
-    writeFile(path, std::string("#!/bin/sh\n") + GetParam().script + "\n");
-    chmod(path.c_str(), 0700);
-    EXPECT_EQ(runQuestionBox(path.c_str()), GetParam().answer);
+    if (GetParam().script != nullptr) {
+        writeFile(path, std::string("#!/bin/sh\n") + GetParam().script + "\n");
+        chmod(path.c_str(), 0700);
+    }
+    const QuestionAnswer expected[] = {answerYes, answerNo, answerUnavailable};
+    EXPECT_EQ(runQuestionBox(path.c_str()), expected[static_cast<int>(GetParam().answer)]);
     removeTree(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, HelperScriptTest,
-                         ::testing::Values(ScriptCase{"Yes", "exit 0", answerYes},
-                                           ScriptCase{"No", "exit 1", answerNo},
-                                           ScriptCase{"CannotShow", "exit 2", answerUnavailable},
-                                           ScriptCase{"Crashes", "kill -SEGV $$", answerNo},
-                                           ScriptCase{"Killed", "kill -KILL $$", answerNo},
-                                           ScriptCase{"Aborts", "kill -ABRT $$", answerNo},
-                                           ScriptCase{"OddStatus", "exit 42", answerNo}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Helpers, HelperScriptTest, ::testing::ValuesIn(helperCases),
+                         [](const auto& info) { return helperCaseName(info.param); });
 
 // ---- the terminal fall-back ------------------------------------------------
 

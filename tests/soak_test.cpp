@@ -1,5 +1,6 @@
 // Soak: the real binary under a seeded random stream of key presses and
 // window resizes, for about a minute under CI (15 s elsewhere).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -42,10 +43,16 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
                       static_cast<unsigned>(height));
         XSync(demo.x().get(), False);
     };
-    // Resize to the start size and let the frames settle before a reading.
+    // Resize to the start size and let some frames be drawn at that size
+    // before a reading.
+    auto frameCount = [&] {
+        const std::string text = readFile(log);
+        return std::count(text.begin(), text.end(), '\n');
+    };
     auto settledRss = [&] {
         resize(350, 350);
-        std::this_thread::sleep_for(500ms);
+        const auto before = frameCount();
+        EXPECT_TRUE(waitUntil(20s, [&] { return frameCount() > before + 20; })) << "no frames";
         return residentKiB(demo.process().pid());
     };
 
@@ -66,6 +73,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
             resize(1 + static_cast<int>(rng() % 1600), 1 + static_cast<int>(rng() % 1200));
         }
         ++actions;
+        // The stream's own pacing, a user's rate of keys and drags; not a wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 25));
         if (actions % 50 == 0) {
             ASSERT_TRUE(demo.process().running()) << "died after " << actions << " actions\n"

@@ -30,10 +30,18 @@ void Demo::answer(const std::string& keys)
     const Window box = waitForQuestion();
     if (box == 0)
         throw std::runtime_error("the question box did not appear; stderr: " + process_->err());
-    if (keys == "close")
+    if (keys == "close") {
         x_.closeRequest(box);
-    else
+    } else if (keys == "click:yes" || keys == "click:no") {
+        // The box's two buttons share its bottom row: No on the left half,
+        // Yes on the right.
+        int x, y, width, height;
+        x_.geometry(box, &x, &y, &width, &height);
+        const int column = keys == "click:yes" ? 3 : 1;
+        x_.click(x + width * column / 4, y + height - 15);
+    } else {
         type(box, keys);
+    }
 }
 
 Window Demo::waitForWindow()

@@ -32,7 +32,8 @@ class Demo {
     }
 
     // Waits for the question box, gives it focus and types `keys` ("alt+n",
-    // "Return", ...), or sends it a close request when keys is "close".
+    // "Return", ...), sends it a close request when keys is "close", or
+    // clicks a button: "click:yes", "click:no".
     void answer(const std::string& keys);
     Window waitForQuestion();
     Window waitForWindow(); // the ordinary demo window, 0 if none appears
