@@ -313,7 +313,8 @@ std::vector<Frame> readFrames(const std::string& path)
 // slowed by `delayMs`, returning the frames it drew.
 std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
 {
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string log = dir + "/frames";
     std::vector<Frame> frames;
     {
@@ -332,7 +333,6 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
             demo.expectQuitOnEscape(w);
         frames = readFrames(log);
     }
-    removeTree(dir);
     return frames;
 }
 

@@ -191,6 +191,37 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
 }
+// The virtual terminal that is showing, as "ttyN", or "" where there are none.
+std::string activeTerminal()
+{
+    std::string active = readFile("/sys/class/tty/tty0/active");
+    while (!active.empty() && active.back() == '\n')
+        active.pop_back();
+    return active;
+}
+
+TEST(GameModeServerTest, TakesNoVirtualTerminal)
+{
+    const std::string before = activeTerminal();
+    std::string why;
+    std::unique_ptr<XServer> server = XServer::startXorgDummy(&why);
+    if (!server) {
+        if (underCi())
+            FAIL() << "CI must run the game-mode tests: " << why;
+        GTEST_SKIP() << "no Xorg dummy server here: " << why;
+    }
+    const std::string log = readFile(server->log());
+    const size_t at = log.find("using VT number ");
+    EXPECT_EQ(activeTerminal(), before) << "the server switched terminals";
+    if (!before.empty() && at != std::string::npos) {
+        const std::string number = log.substr(at + 16, log.find('\n', at) - at - 16);
+        EXPECT_EQ("tty" + number, before) << "it shares the terminal showing, never a new one";
+    }
+    EXPECT_EQ(log.find("VT_ACTIVATE"), std::string::npos) << log;
+    server->stop();
+    EXPECT_EQ(activeTerminal(), before);
+}
+
 // ---- signals in game mode ------------------------------------------------
 
 class GameModeSignalTest : public GameModeTest, public ::testing::WithParamInterface<int> {};

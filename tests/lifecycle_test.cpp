@@ -263,7 +263,8 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
 {
     const std::string report = expectedReport(driverStrings(display()));
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string exe = dir + "/taravelle"; // alone: no question box beside it
     writeFile(exe, readFile(buildDir() + "/taravelle"));
     chmod(exe.c_str(), 0755);
@@ -302,7 +303,6 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
-    removeTree(dir);
 }
 
 // ---- a hidden window ----------------------------------------------------------------

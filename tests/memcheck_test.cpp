@@ -50,7 +50,8 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     std::string why;
     auto server = XServer::startXvfb(&why);
     ASSERT_TRUE(server) << why;
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string report = dir + "/memcheck.xml", frames = dir + "/frames";
     const std::string console = expectedReport(driverStrings(server->display()));
 
@@ -101,6 +102,5 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     std::printf("memcheck: %d errors from the program's own code, %d from libraries\n", own,
                 others);
     EXPECT_EQ(own, 0) << first;
-    removeTree(dir);
 }
 } // namespace

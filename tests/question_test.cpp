@@ -184,7 +184,8 @@ class HelperScriptTest : public QuestionTest, public ::testing::WithParamInterfa
 
 TEST_P(HelperScriptTest, StatusMapsToAnswer)
 {
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string path = dir + "/helper";
     if (GetParam().script != nullptr) {
         writeFile(path, std::string("#!/bin/sh\n") + GetParam().script + "\n");
@@ -192,7 +193,6 @@ TEST_P(HelperScriptTest, StatusMapsToAnswer)
     }
     const QuestionAnswer expected[] = {answerYes, answerNo, answerUnavailable};
     EXPECT_EQ(runQuestionBox(path.c_str()), expected[static_cast<int>(GetParam().answer)]);
-    removeTree(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, HelperScriptTest, ::testing::ValuesIn(helperCases),
@@ -222,7 +222,8 @@ auto withTerminal(bool terminal, const std::string& typed, std::string* printed,
         dup2(null, 0);
         close(null);
     }
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
@@ -246,7 +247,6 @@ auto withTerminal(bool terminal, const std::string& typed, std::string* printed,
         close(master);
     *printed = readFile(dir + "/err");
     EXPECT_EQ(readFile(dir + "/out"), "") << "the prompt goes to standard error";
-    removeTree(dir);
     return result;
 }
 

@@ -21,7 +21,8 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     std::string why;
     auto server = XServer::startXvfb(&why, 1920, 1200, 24);
     ASSERT_TRUE(server) << why;
-    const std::string dir = makeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string log = dir + "/frames";
     // Large blocks (the frame buffers of each new window size) are mapped
     // and unmapped one by one, so resident memory follows what is live
@@ -113,6 +114,5 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     EXPECT_EQ(outOfRange, 0);
     std::printf("%d actions, %ld frames, resident %ld -> %ld KiB\n", actions, frames,
                 rssAfterWarmUp, rssAtEnd);
-    removeTree(dir);
 }
 } // namespace

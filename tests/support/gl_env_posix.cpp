@@ -24,6 +24,8 @@ void GlEnvironment::SetUp()
 
 void GlEnvironment::TearDown()
 {
+    if (xserver != nullptr)
+        xserver->removeFiles();
     // The window, the toolkit and the server go with the process, as in the
     // demo itself: closing the display here would unload the GL driver
     // before the sanitizer build's leak checker can name it, and stopping

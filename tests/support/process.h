@@ -46,6 +46,26 @@ class Process {
 // caller with removeTree().
 std::string makeTempDir(const std::string& parent = "/tmp");
 void removeTree(const std::string& path);
+
+// A temporary directory that goes, with all it holds, when this goes: also
+// when the test fails half-way.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& parent = "/tmp") : path_(makeTempDir(parent)) {}
+    ~TempDir()
+    {
+        removeTree(path_);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const
+    {
+        return path_;
+    }
+
+  private:
+    std::string path_;
+};
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 

@@ -82,6 +82,7 @@ std::unique_ptr<XServer> XServer::launch(const std::string& program,
     int fds[2];
     if (pipe(fds) != 0) {
         *whyNot = "pipe failed";
+        removeTree(dir);
         return nullptr;
     }
     std::vector<std::string> args = {program, "-displayfd", std::to_string(fds[1])};
@@ -149,10 +150,17 @@ std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
     }
     const std::string dir = makeTempDir();
     writeFile(dir + "/xorg.conf", xorgDummyConfig);
-    return launch("Xorg",
-                  {"-config", dir + "/xorg.conf", "-configdir", dir, "-logfile", dir + "/Xorg.log",
-                   "-noreset", "-nolisten", "tcp"},
-                  dir, whyNot);
+    // -sharevts and -novtswitch: the server stays on the virtual terminal
+    // that is already showing and never switches, so running the tests on
+    // a workstation leaves the user's screen alone.
+    std::unique_ptr<XServer> server =
+        launch("Xorg",
+               {"-config", dir + "/xorg.conf", "-configdir", dir, "-logfile", dir + "/Xorg.log",
+                "-noreset", "-nolisten", "tcp", "-sharevts", "-novtswitch"},
+               dir, whyNot);
+    if (server)
+        server->log_ = dir + "/Xorg.log";
+    return server;
 }
 
 void XServer::stop()
@@ -167,6 +175,13 @@ void XServer::stop()
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;
+}
+
+void XServer::removeFiles()
+{
+    if (!dir_.empty())
+        removeTree(dir_);
+    dir_.clear();
 }
 
 XServer::~XServer()

@@ -27,7 +27,15 @@ class XServer {
     {
         return pid_;
     }
+    // The server's own log, where it keeps one (Xorg).
+    const std::string& log() const
+    {
+        return log_;
+    }
     void stop(); // ends the server and waits for it
+    // Removes the server's files (its log) while it runs on, for a server
+    // left to end with the test process.
+    void removeFiles();
 
   private:
     XServer() = default;
@@ -37,6 +45,7 @@ class XServer {
     pid_t pid_ = -1;
     std::string display_;
     std::string dir_;
+    std::string log_;
 };
 
 // True when the tests run under CI, where nothing may be skipped.
