@@ -1,9 +1,11 @@
 // taravelle's benchmark: frame rate, memory, start-up latency and work per
 // frame, each against a baseline run side by side in the same invocation.
-//   taravelle-bench [ROUNDS]   everything, ROUNDS >= 3 (default 5)
-//   taravelle-bench --work     instructions per frame only
+//   taravelle-bench [PAIRS] [--slowdown F]   everything, PAIRS >= 3 (default)
+//   taravelle-bench --work                   instructions per frame only
+// --slowdown 0.10 makes each of the demo's frames 10 % longer.
 // Prints a table and exits non-zero, naming the figure, if a limit is not met.
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,41 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
 
+// Busy time added to each of the demo's frames, in ns: 0 but for a run
+// that shows a slowed build fails the limits (--slowdown).
+long long demoSpinNs = 0;
+
+// Frame-rate rounds come in pairs, the demo started first in one and second
+// in the other; each pair counts once, as the geometric mean of its two
+// ratios, which cancels the bias of the order. Pairs are added while their
+// spread is wide.
+const int minPairs = 3;
+const int maxPairs = 10;
+// Highest pair ratio minus lowest above which the pairs disagree: about
+// 0.045 over ten pairs on a quiet machine, single rounds 0.11.
+const double wideSpread = 0.06;
+
+double geometricMean(double a, double b)
+{
+    return std::sqrt(a * b);
+}
+
+// Pair means of per-round ratios, rounds 2k and 2k + 1 making pair k.
+std::vector<double> pairMeans(const std::vector<double>& perRound)
+{
+    std::vector<double> pairs;
+    for (size_t i = 0; i + 1 < perRound.size(); i += 2)
+        pairs.push_back(geometricMean(perRound[i], perRound[i + 1]));
+    return pairs;
+}
+
+double spread(const std::vector<double>& v)
+{
+    return v.empty()
+               ? 0.0
+               : *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+}
+
 // One program under measurement on an Xvfb server of its own, with the
 // swap counter preloaded.
 struct Session {
@@ -88,11 +125,13 @@ std::unique_ptr<Session> start(Program program)
     s->counter = s->dir + "/swaps";
     s->x = std::make_unique<XConnection>(s->server->display());
     const long long launched = nowNs();
+    std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
+                                    "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
+                                    "BENCH_COUNTER_FILE=" + s->counter};
+    if (program == demoProgram && demoSpinNs > 0)
+        env.push_back("BENCH_SPIN_NS=" + std::to_string(demoSpinNs));
     s->process = std::make_unique<Process>(
-        std::vector<std::string>{buildDir() + "/" + programFiles[program]},
-        std::vector<std::string>{"DISPLAY=" + s->server->display(),
-                                 "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
-                                 "BENCH_COUNTER_FILE=" + s->counter});
+        std::vector<std::string>{buildDir() + "/" + programFiles[program]}, env);
     long long answered = 0;
     if (program == demoProgram) {
         const Window box = s->x->waitForWindow(questionTitle, 20s);
@@ -215,7 +254,27 @@ int main(int argc, char** argv)
                     (large.own - small.own) / 200.0, (large.all - small.all) / 200.0);
         return 0;
     }
-    const int rounds = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
+    // taravelle-bench [PAIRS] [--slowdown FRACTION]
+    int pairsWanted = minPairs;
+    double slowdown = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--slowdown" && i + 1 < argc)
+            slowdown = std::atof(argv[++i]);
+        else
+            pairsWanted = std::max(minPairs, std::atoi(argv[i]));
+    }
+    if (slowdown > 0) {
+        // Each frame of the demo made longer by `slowdown` of its own time.
+        auto demo = start(demoProgram);
+        std::this_thread::sleep_for(warmUp);
+        const Counter c0 = readCounter(demo->counter);
+        std::this_thread::sleep_for(measure);
+        const Counter c1 = readCounter(demo->counter);
+        const double frameNs = double(c1.at - c0.at) / double(c1.swaps - c0.swaps);
+        demoSpinNs = static_cast<long long>(slowdown * frameNs);
+        std::fprintf(stderr, "slowdown: %.0f ns a frame, %lld ns added to each\n", frameNs,
+                     demoSpinNs);
+    }
 
     // Per round: start-up latency of the demo and of the same-frames
     // baseline, each run alone, in alternating order; then frame rate and
@@ -224,7 +283,14 @@ int main(int argc, char** argv)
     std::vector<double> demoFps, sameFps, clearFps, demoRss, sameRss;
     std::vector<double> fpsVsSameR, fpsVsClearR, rssVsSameR;
     std::vector<double> boxMs, answerMs, baseFrameMs, boxVsFrameR, answerVsFrameR;
-    for (int round = 0; round < rounds; ++round) {
+    int round = 0;
+    auto wantMore = [&] {
+        const int pairs = round / 2;
+        if (round % 2 || pairs < pairsWanted)
+            return true;
+        return pairs < maxPairs && spread(pairMeans(fpsVsSameR)) > wideSpread;
+    };
+    for (; wantMore(); ++round) {
         double box = 0, answer = 0, base = 0;
         for (int i = 0; i < 2; ++i) {
             if ((i == 0) == (round % 2 == 0)) {
@@ -258,21 +324,25 @@ int main(int argc, char** argv)
                 fpsVsClearR.push_back(demo.fps / other.fps);
             }
         }
-        std::fprintf(stderr, "round %d/%d: frame rate %.3f of same frames, %.3f of clear-only%s\n",
-                     round + 1, rounds, fpsVsSameR.back(), fpsVsClearR.back(),
+        std::fprintf(stderr, "round %d: frame rate %.3f of same frames, %.3f of clear-only%s\n",
+                     round + 1, fpsVsSameR.back(), fpsVsClearR.back(),
                      round % 2 ? " (demo started second)" : " (demo started first)");
     }
+    const int rounds = round;
+    const std::vector<double> samePairs = pairMeans(fpsVsSameR);
+    const std::vector<double> clearPairs = pairMeans(fpsVsClearR);
 
     const Work small = callgrind(100), large = callgrind(300);
     const double ownIr = (large.own - small.own) / 200.0;
     const double allIr = (large.all - small.all) / 200.0;
     const auto [ownAllocs, allAllocs] = allocationsPerFrame(500);
 
-    const double fpsVsClear = median(fpsVsClearR), fpsVsSame = median(fpsVsSameR);
+    const double fpsVsClear = median(clearPairs), fpsVsSame = median(samePairs);
     const double rssVsSame = median(rssVsSameR);
     const double boxVsFrame = median(boxVsFrameR), answerVsFrame = median(answerVsFrameR);
 
-    std::printf("taravelle bench: %d rounds, medians; %s\n\n", rounds, machine().c_str());
+    std::printf("taravelle bench: %d rounds in %d pairs, medians; %s%s\n\n", rounds, rounds / 2,
+                machine().c_str(), slowdown > 0 ? "; the demo slowed on purpose" : "");
     std::printf("| figure | taravelle | baseline | ratio | limit |\n");
     std::printf("|---|---|---|---|---|\n");
     std::printf("| frames per second vs clear-only | %.0f | %.0f | %.3f | |\n", median(demoFps),
@@ -293,6 +363,10 @@ int main(int argc, char** argv)
     std::printf(
         "| heap allocations per frame, own code vs whole process | %.2f | %.2f | | own = 0 |\n",
         ownAllocs, allAllocs);
+
+    std::printf("\nframe rate vs same frames, pair by pair: %.3f to %.3f (spread %.3f)\n",
+                *std::min_element(samePairs.begin(), samePairs.end()),
+                *std::max_element(samePairs.begin(), samePairs.end()), spread(samePairs));
 
     int failed = 0;
     if (fpsVsSame < 0.95) {

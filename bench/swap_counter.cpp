@@ -1,7 +1,9 @@
 // Preloaded into a program under measurement: counts buffer swaps without
 // changing the program. Every 50 ms, and at the first swap, it rewrites
 // BENCH_COUNTER_FILE with one line: swaps, now and first-swap times in
-// CLOCK_MONOTONIC nanoseconds.
+// CLOCK_MONOTONIC nanoseconds. With BENCH_SPIN_NS=N it also spins N ns in
+// every swap: a program made slower per frame on purpose, to show that the
+// bench's limits catch such a regression.
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@ int fd = -1;
 long long swaps = 0;
 long long firstSwap = 0;
 long long lastWrite = 0;
+long long spinNs = 0;
 
 long long nowNs()
 {
@@ -27,6 +30,8 @@ __attribute__((constructor)) void openCounter()
 {
     if (const char* path = std::getenv("BENCH_COUNTER_FILE"))
         fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (const char* spin = std::getenv("BENCH_SPIN_NS"))
+        spinNs = std::atoll(spin);
 }
 
 void writeCounter(long long now)
@@ -43,6 +48,11 @@ void glutSwapBuffers()
     static auto next = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
     next();
     ++swaps;
+    if (spinNs > 0) {
+        const long long until = nowNs() + spinNs;
+        while (nowNs() < until) {
+        }
+    }
     if (fd < 0)
         return;
     const long long now = nowNs();
