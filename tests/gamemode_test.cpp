@@ -10,6 +10,7 @@
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/image.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -169,17 +170,7 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
         img = demo.x().grab(full);
         return colourCounts(img).size() > 1;
     })) << "a frame is drawn";
-    int minX = img.width, minY = img.height, maxX = -1, maxY = -1;
-    for (int py = 0; py < img.height; ++py) {
-        for (int px = 0; px < img.width; ++px) {
-            if (!(img.at(px, py) == Rgb{0, 0, 0})) {
-                minX = std::min(minX, px);
-                maxX = std::max(maxX, px);
-                minY = std::min(minY, py);
-                maxY = std::max(maxY, py);
-            }
-        }
-    }
+    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, Rgb{0, 0, 0});
     ASSERT_GE(maxX, 0) << "the cube is drawn";
     // A cube of edge 2 at distance 6 spans at most about 2 x 1.73 units,
     // whatever its angles: its outline centre stays near the view centre.

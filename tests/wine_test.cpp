@@ -12,6 +12,7 @@
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/image.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -312,17 +313,7 @@ TEST_F(WineTest, YesOnA640x480ScreenEntersGameModeAndEscapeLeavesIt)
         img = demo->x().grab(full);
         return facePixels(img) > 1000;
     })) << "the cube is drawn";
-    int minX = img.width, minY = img.height, maxX = -1, maxY = -1;
-    for (int py = 0; py < img.height; ++py) {
-        for (int px = 0; px < img.width; ++px) {
-            if (!(img.at(px, py) == Rgb{0, 0, 0})) {
-                minX = std::min(minX, px);
-                maxX = std::max(maxX, px);
-                minY = std::min(minY, py);
-                maxY = std::max(maxY, py);
-            }
-        }
-    }
+    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, Rgb{0, 0, 0});
     EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0) << "the cube is centred";
     EXPECT_NEAR((minY + maxY) / 2.0, 240.0, 40.0);
 

@@ -1,6 +1,7 @@
 // Pixels as the tests compare them: 8-bit RGB, rows top to bottom.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,3 +22,25 @@ struct Image {
         return pixels[static_cast<size_t>(y * width + x)];
     }
 };
+
+// Smallest box around every pixel that is not `background`; maxX is -1 when
+// there is none.
+struct Box {
+    int minX, minY, maxX, maxY;
+};
+
+inline Box boxAroundDrawn(const Image& img, Rgb background)
+{
+    Box b{img.width, img.height, -1, -1};
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (!(img.at(x, y) == background)) {
+                b.minX = std::min(b.minX, x);
+                b.maxX = std::max(b.maxX, x);
+                b.minY = std::min(b.minY, y);
+                b.maxY = std::max(b.maxY, y);
+            }
+        }
+    }
+    return b;
+}
