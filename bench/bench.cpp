@@ -16,6 +16,8 @@
 #include <thread>
 #include <time.h>
 
+#include <X11/Xlib.h>
+
 #include "support/demo.h"
 #include "support/xserver.h"
 
@@ -50,6 +52,10 @@ double median(std::vector<double> v)
 
 enum Program { demoProgram, sameFrames, clearOnly };
 const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_clear_only"};
+
+// Every program shows the cube at its angles of 600 ms (40, 40 and 60
+// degrees) from its first frame on: the same frames, whenever it started.
+const int poseMs = 600;
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
@@ -110,6 +116,25 @@ struct Session {
     }
 };
 
+// The demo's question is answered by typing Alt+N into its box, and an Xvfb
+// server that has been typed into runs its clients about 3 % slower ever
+// after (seen with --window, or the box killed instead: no gap). Each
+// baseline's server goes through the same: a window of the bench's own,
+// focused, Alt+N typed into it, then destroyed, all before the program
+// starts.
+void typeAsTheAnswerDoes(XConnection& x)
+{
+    Display* d = x.get();
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, False);
+    if (!x.focus(w))
+        throw std::runtime_error("the bench's own window never held the focus");
+    x.key("alt+n");
+    XDestroyWindow(d, w);
+    XSync(d, False);
+}
+
 // Starts `program`, answers the demo's question with No, and returns once
 // the first frame is on screen.
 std::unique_ptr<Session> start(Program program)
@@ -124,10 +149,12 @@ std::unique_ptr<Session> start(Program program)
     s->dir = makeTempDir();
     s->counter = s->dir + "/swaps";
     s->x = std::make_unique<XConnection>(s->server->display());
+    if (program != demoProgram)
+        typeAsTheAnswerDoes(*s->x);
     const long long launched = nowNs();
-    std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
-                                    "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
-                                    "BENCH_COUNTER_FILE=" + s->counter};
+    std::vector<std::string> env = {
+        "DISPLAY=" + s->server->display(), "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
+        "BENCH_COUNTER_FILE=" + s->counter, "BENCH_POSE_MS=" + std::to_string(poseMs)};
     if (program == demoProgram && demoSpinNs > 0)
         env.push_back("BENCH_SPIN_NS=" + std::to_string(demoSpinNs));
     s->process = std::make_unique<Process>(

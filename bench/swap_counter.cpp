@@ -3,7 +3,10 @@
 // BENCH_COUNTER_FILE with one line: swaps, now and first-swap times in
 // CLOCK_MONOTONIC nanoseconds. With BENCH_SPIN_NS=N it also spins N ns in
 // every swap: a program made slower per frame on purpose, to show that the
-// bench's limits catch such a regression.
+// bench's limits catch such a regression. With BENCH_POSE_MS=N the toolkit's
+// clock reads 0 until the first swap and N ever after: the cube turns once
+// to its angles at N ms and stays there, so two programs started at
+// different moments draw the very same frames.
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@ long long swaps = 0;
 long long firstSwap = 0;
 long long lastWrite = 0;
 long long spinNs = 0;
+int poseMs = -1;
 
 long long nowNs()
 {
@@ -32,6 +36,8 @@ __attribute__((constructor)) void openCounter()
         fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (const char* spin = std::getenv("BENCH_SPIN_NS"))
         spinNs = std::atoll(spin);
+    if (const char* pose = std::getenv("BENCH_POSE_MS"))
+        poseMs = std::atoi(pose);
 }
 
 void writeCounter(long long now)
@@ -62,4 +68,12 @@ void glutSwapBuffers()
         lastWrite = now;
         writeCounter(now);
     }
+}
+
+int glutGet(GLenum query)
+{
+    static auto next = reinterpret_cast<int (*)(GLenum)>(dlsym(RTLD_NEXT, "glutGet"));
+    if (query == GLUT_ELAPSED_TIME && poseMs >= 0)
+        return swaps == 0 ? 0 : poseMs;
+    return next(query);
 }
