@@ -123,13 +123,18 @@ struct Session {
 // at start: the question box shown, focused and answered with Alt+N. The
 // demo answered by keys ran about 3 % below a baseline whose server had
 // seen none of it, and matched it when started with --window.
+// Focuses the question box and answers No with Alt+N.
+void answerNo(XConnection& x, Window box)
+{
+    if (!x.focus(box))
+        throw std::runtime_error("the question box never held the focus");
+    x.key("alt+n");
+}
+
 void askAsTheDemoDoes(XConnection& x, const std::string& display)
 {
     Process helper({buildDir() + "/taravelle-question"}, {"DISPLAY=" + display});
-    const Window box = x.waitForWindow(questionTitle, 20s);
-    if (!x.focus(box))
-        throw std::runtime_error("the baseline's question box never held the focus");
-    x.key("alt+n");
+    answerNo(x, x.waitForWindow(questionTitle, 20s));
     helper.wait(20s);
 }
 
@@ -161,9 +166,7 @@ std::unique_ptr<Session> start(Program program)
     if (program == demoProgram) {
         const Window box = s->x->waitForWindow(questionTitle, 20s);
         s->launchToBoxMs = (nowNs() - launched) / 1e6;
-        if (!s->x->focus(box))
-            throw std::runtime_error("the question box never held the focus");
-        s->x->key("alt+n");
+        answerNo(*s->x, box);
         answered = nowNs();
     }
     Counter c;
