@@ -22,11 +22,12 @@ int main(int argc, char** argv)
 
     // The window's defaults go in before the toolkit reads -geometry; a
     // geometry without a size must not leave it one of its own.
-    glutInitWindowSize(350, 350);
+    const int windowSize = 350; // pixels, width and height
+    glutInitWindowSize(windowSize, windowSize);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
     if (!geometryGivesSize(geometry))
-        glutInitWindowSize(350, 350);
+        glutInitWindowSize(windowSize, windowSize);
     readOwnOptions(argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
