@@ -4,6 +4,9 @@ BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
 CMAKE_FLAGS ?=
 
+# CMake's own makes need not announce every folder they enter.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all build run test bench screenshot package windows test-windows clean
 
 all: build
@@ -14,8 +17,9 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
 
+# Escape ends the demo with status 1, its normal quit: not an error here.
 run: build
-	$(BUILD_DIR)/taravelle
+	@$(BUILD_DIR)/taravelle; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 1 ] || exit $$status
 
 test:
 	scripts/install-deps test
@@ -43,12 +47,12 @@ package: build
 # dist/taravelle-windows-x86_64.zip, cross-built with MinGW-w64.
 windows:
 	scripts/install-deps windows
-	scripts/build-windows $(WINDOWS_BUILD_DIR)
+	scripts/build-windows $(WINDOWS_BUILD_DIR) $(CMAKE_FLAGS)
 
 # The Windows build and its scene tests, run under Wine.
 test-windows:
 	scripts/install-deps test windows
-	TARAVELLE_WINDOWS_TESTS=1 scripts/build-windows $(WINDOWS_BUILD_DIR)
+	TARAVELLE_WINDOWS_TESTS=1 scripts/build-windows $(WINDOWS_BUILD_DIR) $(CMAKE_FLAGS)
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON \
 	  -DTARAVELLE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR))/taravelle $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel

@@ -1,17 +1,12 @@
-# Run by CTest before and after the suites: `-DSTEP=mark` notes the time,
-# `-DSTEP=check` fails if any test folder made since is still in /tmp.
-set(marker ${CMAKE_CURRENT_BINARY_DIR}/leftovers.marker)
+# Run by CTest before and after the suites, on the run's own scratch root
+# (ROOT, every test's TMPDIR): `-DSTEP=mark` empties it, `-DSTEP=check`
+# fails if any test folder is still there.
 if(STEP STREQUAL "mark")
-  file(TOUCH ${marker})
+  file(REMOVE_RECURSE ${ROOT})
+  file(MAKE_DIRECTORY ${ROOT})
   return()
 endif()
-file(GLOB folders LIST_DIRECTORIES true /tmp/taravelle-test-*)
-set(left)
-foreach(dir IN LISTS folders)
-  if(NOT ${marker} IS_NEWER_THAN ${dir}) # made after the mark
-    list(APPEND left ${dir})
-  endif()
-endforeach()
+file(GLOB left LIST_DIRECTORIES true ${ROOT}/taravelle-test-*)
 if(left)
   message(FATAL_ERROR "the tests left these behind: ${left}")
 endif()

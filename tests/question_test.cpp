@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/linux_question.h"
 #include "app/question.h"
 #include "app/startup.h"
 #include "scene_state/scene_state.h"

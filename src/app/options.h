@@ -9,6 +9,9 @@ extern StartChoice startChoice; // from --fullscreen or --window, else ask
 extern const char* displayName; // the -display option's value, or nullptr for $DISPLAY
 extern const char* geometry;    // the -geometry option's value, or nullptr
 
+// The --help text; each platform names its own toolkit options.
+extern const char usageText[];
+
 // Whether a -geometry value starts with a whole, non-empty size ("WxH").
 // The toolkit takes a size from it even when it holds none.
 bool geometryGivesSize(const char* value);

@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+std::string scratchRoot()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
 std::string makeTempDir(const std::string& parent)
 {
     std::string tmpl = parent + "/taravelle-test-XXXXXX";

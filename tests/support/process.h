@@ -42,16 +42,20 @@ class Process {
     std::string dir_;
 };
 
-// A fresh temporary directory (in /tmp, or in `parent`), removed by the
-// caller with removeTree().
-std::string makeTempDir(const std::string& parent = "/tmp");
+// The run's own scratch root: $TMPDIR (each CTest run sets its own), else
+// /tmp.
+std::string scratchRoot();
+
+// A fresh temporary directory (in the scratch root, or in `parent`),
+// removed by the caller with removeTree().
+std::string makeTempDir(const std::string& parent = scratchRoot());
 void removeTree(const std::string& path);
 
 // A temporary directory that goes, with all it holds, when this goes: also
 // when the test fails half-way.
 class TempDir {
   public:
-    explicit TempDir(const std::string& parent = "/tmp") : path_(makeTempDir(parent)) {}
+    explicit TempDir(const std::string& parent = scratchRoot()) : path_(makeTempDir(parent)) {}
     ~TempDir()
     {
         removeTree(path_);

@@ -4,6 +4,7 @@
 // 2 when no dialog can be shown.
 #include <gtk/gtk.h>
 
+#include "app/linux_question.h"
 #include "app/question.h"
 
 namespace {

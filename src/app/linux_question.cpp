@@ -1,7 +1,6 @@
-// The start-up question on Linux and other POSIX systems: a GTK dialog in a
-// helper process beside the program, or the terminal when no dialog can be
-// shown.
-#include "app/question.h"
+// The start-up question on Linux: a GTK dialog in a helper process beside
+// the program, or the terminal when no dialog can be shown.
+#include "app/linux_question.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/options.h"
+#include "app/question.h"
 
 namespace {
 // The helper's full path: beside the program (as in the build folder), or
