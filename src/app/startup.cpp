@@ -26,13 +26,15 @@ void setupFullScreen()
     std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
     glutGameModeString(mode);
 
-    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
+    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) ||
+        !guardDisplayMode(gameModeWidth, gameModeHeight)) {
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
     if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
         // The switch failed after all: same fall-back as above.
         glutLeaveGameMode();
+        dropModeGuard();
         fullScreen = false;
         return;
     }

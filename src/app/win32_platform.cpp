@@ -24,3 +24,16 @@ bool displaySwitchedTo(int width, int height, int depth)
 }
 
 void leaveGameModeOnSignals() {}
+
+bool driverDrawsWindowOf(int, int, char*, int)
+{
+    return true;
+}
+
+// The system puts the mode back itself when the process ends.
+bool guardDisplayMode(int, int)
+{
+    return true;
+}
+
+void dropModeGuard() {}
