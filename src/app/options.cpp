@@ -126,14 +126,18 @@ WindowGeometry readGeometry(const char* value)
             return g;
         hasHeight = true;
     }
+    // Each offset: a sign, then a number that may carry a sign of its own
+    // ("+-5" is 5 to the left of the left edge).
     const char* offsets = p;
     if (isSign(*p)) {
-        ++p;
-        if (!readCount(&p, &offset) || !isSign(*p))
-            return g;
-        ++p;
-        if (!readCount(&p, &offset))
-            return g;
+        for (int i = 0; i < 2; ++i) {
+            if (!isSign(*p++))
+                return g;
+            if (isSign(*p))
+                ++p;
+            if (!readCount(&p, &offset))
+                return g;
+        }
     }
     if (*p != '\0')
         return g;

@@ -20,7 +20,7 @@ inline constexpr int defaultWindowSize = 350; // pixels, width and height
 struct WindowGeometry {
     bool readable = false;               // in that form; the toolkit ignores any other
     bool sized = false;                  // with a whole, non-zero size
-    unsigned long width = 0, height = 0; // when sized (large ones stop at a million)
+    unsigned long width = 0, height = 0; // when sized (counts stop growing past a million)
     const char* offsets = "";            // the "+X-Y" part of the value, "" when none
 };
 WindowGeometry readGeometry(const char* value);
