@@ -161,14 +161,14 @@ int main(int argc, char** argv)
     Mode before;
     const bool modes =
         XF86VidModeQueryExtension(display, &event, &error) && readMode(display, screen, &before);
-    if (!claimFullScreen(display, screen)) {
+    if (claimFullScreen(display, screen)) {
+        answer('r');
+        waitForTheProgram(display);
+        if (modes)
+            putBack(display, screen, before, width, height);
+    } else {
         answer('b');
-        return 0;
     }
-    answer('r');
-    waitForTheProgram(display);
-    if (modes)
-        putBack(display, screen, before, width, height);
     XCloseDisplay(display);
     return 0;
 }
