@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     setupFullScreen();
     if (!fullScreen)
-        glutCreateWindow("Taravelle (Quillemet Dorvane)");
+        glutCreateWindow(programTitle);
 
     setupRendering();
 

@@ -14,4 +14,9 @@ bool displaySwitchedTo(int width, int height, int depth);
 // game mode, then ends the program as that signal would.
 void leaveGameModeOnSignals();
 
+// The game-mode window is up and current: gives it the program's title
+// where the window system shows one and, where users expect it, leaves the
+// mode while another program has the foreground.
+void settleGameModeWindow();
+
 #endif

@@ -72,3 +72,7 @@ void leaveGameModeOnSignals()
         sigaction(sig, &action, nullptr);
     glutTimerFunc(signalPollMs, actOnSignal, 0);
 }
+
+// Nothing on X11: the game-mode window is an override-redirect window, which
+// window managers neither name nor switch away from.
+void settleGameModeWindow() {}
