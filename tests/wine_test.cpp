@@ -283,6 +283,58 @@ TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
         << p.out();
 }
 
+// The PE header's link time, seconds since 1970.
+uint32_t peTimestamp(const std::string& exe)
+{
+    const std::string bytes = readFile(exe);
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return v;
+    };
+    return u32(u32(0x3c) + 8); // e_lfanew, then past "PE\0\0" and two 16-bit fields
+}
+
+// `make windows` in two clones of the commit, in folders of different
+// depths: the same zip, byte for byte, its program stamped with the
+// commit's time and stripped.
+TEST(WindowsZipTest, TwoClonesInTwoFoldersGiveTheSameBytes)
+{
+    TempDir scratch;
+    const std::string commit =
+        withoutCr(run({"/usr/bin/git", "-C", TARAVELLE_SOURCE_DIR, "rev-parse", "HEAD"}));
+    const std::vector<std::string> clones = {scratch.path() + "/a",
+                                             scratch.path() + "/some/deeper/folder/b"};
+    std::vector<std::unique_ptr<Process>> builds;
+    for (const std::string& clone : clones) {
+        run({"/usr/bin/git", "clone", "--quiet", "--no-checkout", TARAVELLE_SOURCE_DIR, clone});
+        run({"/usr/bin/git", "-C", clone, "checkout", "--quiet", commit.substr(0, 40)});
+        builds.push_back(std::make_unique<Process>(
+            std::vector<std::string>{clone + "/scripts/build-windows", clone + "/build-windows",
+                                     "-DBUILD_TESTING=OFF"},
+            std::vector<std::string>{"SOURCE_DATE_EPOCH", "TARAVELLE_WINDOWS_TESTS"}));
+    }
+    for (auto& build : builds) {
+        const ProcessResult r = build->wait(600s);
+        ASSERT_TRUE(r.exited && r.exitCode == 0) << build->err();
+    }
+    const std::string zip = "/dist/taravelle-windows-x86_64.zip";
+    const std::string first = readFile(clones[0] + zip);
+    ASSERT_GT(first.size(), 100000u);
+    EXPECT_TRUE(first == readFile(clones[1] + zip)) << "the two zips differ";
+
+    const std::string exe = clones[0] + "/build-windows/taravelle/zip/taravelle/taravelle.exe";
+    const std::string commitTime =
+        run({"/usr/bin/git", "-C", clones[0], "log", "-1", "--format=%ct"});
+    EXPECT_EQ(std::to_string(peTimestamp(exe)) + "\n", commitTime);
+    const std::string sections = run({"/usr/bin/x86_64-w64-mingw32-objdump", "-h", exe});
+    EXPECT_NE(sections.find(" .text "), std::string::npos);
+    EXPECT_EQ(sections.find(".debug"), std::string::npos) << "stripped";
+    EXPECT_LT(readFile(exe).size(),
+              readFile(clones[0] + "/build-windows/taravelle/taravelle.exe").size());
+}
+
 TEST_F(WineTest, VersionAndHelpWithoutADisplay)
 {
     std::string out;
