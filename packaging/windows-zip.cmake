@@ -20,6 +20,9 @@ add_custom_target(windows-zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/dist
   COMMAND ${CMAKE_STRIP} -o ${zip_dir}/taravelle.exe $<TARGET_FILE:taravelle>
   COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
+  # The same modes whatever the umask, and the commit's time.
+  COMMAND chmod 0755 taravelle/taravelle.exe
+  COMMAND chmod 0644 taravelle/README.txt taravelle/COPYING-freeglut.txt
   COMMAND ${zip_touch}
   # Zip keeps local times: UTC, whatever the machine's zone. -X: no extra
   # fields (owners, access times).
