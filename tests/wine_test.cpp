@@ -283,6 +283,33 @@ TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
         << p.out();
 }
 
+// The zip's README names every DLL the program imports; it and the
+// licence have Windows' line ends.
+TEST(WindowsZipTest, ReadmeListsEveryDllAndTextsEndLinesWithCrLf)
+{
+    TempDir dir;
+    run({"/usr/bin/unzip", "-q", zipPath, "-d", dir.path()});
+    const std::string readme = readFile(dir.path() + "/taravelle/README.txt");
+    std::istringstream dump(run(
+        {"/usr/bin/x86_64-w64-mingw32-objdump", "-p", dir.path() + "/taravelle/taravelle.exe"}));
+    int dlls = 0;
+    for (std::string line; std::getline(dump, line);) {
+        const size_t at = line.find("DLL Name: ");
+        if (at == std::string::npos)
+            continue;
+        ++dlls;
+        const std::string dll = line.substr(at + 10);
+        EXPECT_NE(readme.find(dll), std::string::npos) << dll << " is not in the README";
+    }
+    EXPECT_EQ(dlls, 8);
+    for (const char* text : {"README.txt", "COPYING-freeglut.txt"}) {
+        const std::string bytes = readFile(dir.path() + "/taravelle/" + text);
+        ASSERT_FALSE(bytes.empty()) << text;
+        EXPECT_TRUE(bytes.ends_with("\r\n")) << text;
+        EXPECT_EQ(crlf(withoutCr(bytes)), bytes) << text << ": every line ends with CR LF";
+    }
+}
+
 // The PE header's link time, seconds since 1970.
 uint32_t peTimestamp(const std::string& exe)
 {
