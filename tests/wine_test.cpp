@@ -480,6 +480,58 @@ INSTANTIATE_TEST_SUITE_P(Answers, WineAnswerTest,
                                            WineAnswerCase{"YesByReturn", "Return"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct WineDpiCase {
+    const char* name;
+    int dpi; // the system's setting: 96 is 100 %
+    std::vector<std::string> args;
+    int width, height; // the client area's
+};
+
+class WineDpiTest : public WineTest, public ::testing::WithParamInterface<WineDpiCase> {
+  protected:
+    void TearDown() override
+    {
+        runWine({wine, "reg", "delete", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"});
+        WineTest::TearDown();
+    }
+};
+
+// The default 350x350 keeps its size to the eye at any DPI, and stays sharp:
+// the program is DPI aware and scales it itself. A size given stays as given.
+TEST_P(WineDpiTest, WindowIsSizedByTheDpi)
+{
+    const WineDpiCase& c = GetParam();
+    ASSERT_EQ(runWine({wine, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                       "REG_DWORD", "/d", std::to_string(c.dpi), "/f"}),
+              0);
+    stopWineserver();
+    startServer(1024, 768, 24);
+    std::vector<std::string> args = {"--window"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::unique_ptr<Demo> demo = start(args);
+    const Window frame = demo->waitForWindow();
+    ASSERT_NE(frame, 0u) << demo->process().err();
+    const Window client = clientOf(demo->x(), frame);
+    ASSERT_NE(client, 0u);
+    int x, y, width = 0, height = 0;
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              demo->x().geometry(client, &x, &y, &width, &height);
+                              return width == c.width && height == c.height;
+                          }))
+        << width << "x" << height;
+    demo->expectQuitOnEscape(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, WineDpiTest,
+    ::testing::Values(WineDpiCase{"Dpi96", 96, {}, 350, 350},
+                      WineDpiCase{"Dpi144", 144, {}, 525, 525},
+                      WineDpiCase{"Dpi192", 192, {}, 700, 700},
+                      WineDpiCase{
+                          "Dpi144SizeGiven", 144, {"-geometry", "300x200+100+100"}, 300, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Face colours among a frame's pixels.
 int facePixels(const Image& img)
 {

@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     setupFullScreen();
     if (!fullScreen)
         glutCreateWindow(programTitle);
+    settleWindow(geometryGivesSize(geometry));
 
     setupRendering();
 

@@ -37,7 +37,6 @@ void setupFullScreen()
         return;
     }
     leaveGameModeOnSignals();
-    settleGameModeWindow();
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.

@@ -49,7 +49,7 @@ BOOL WINAPI onConsoleEvent(DWORD /*event*/)
 
 // The full-screen window while another program has the foreground: the
 // desktop's mode is back and the window minimised, as Windows games do.
-HWND gameWindow = nullptr;
+HWND window = nullptr;
 WNDPROC toolkitWindowProc = nullptr;
 DEVMODEA gameMode = {};
 bool away = false;
@@ -58,31 +58,51 @@ void leaveForeground()
 {
     away = true;
     restoreDesktopMode();
-    ShowWindow(gameWindow, SW_MINIMIZE);
+    ShowWindow(window, SW_MINIMIZE);
 }
 
 void returnToForeground()
 {
     away = false;
     ChangeDisplaySettingsExA(displayName, &gameMode, nullptr, CDS_FULLSCREEN, nullptr);
-    ShowWindow(gameWindow, SW_RESTORE);
+    ShowWindow(window, SW_RESTORE);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    GetMonitorInfoA(MonitorFromWindow(gameWindow, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& r = monitor.rcMonitor;
-    SetWindowPos(gameWindow, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_SHOWWINDOW);
 }
 
-LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK windowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ACTIVATEAPP && fullScreen) {
         if (!wParam && !away)
             leaveForeground();
         else if (wParam && away)
             returnToForeground();
+    } else if (message == WM_DPICHANGED && !fullScreen) {
+        // Moved to a monitor of another DPI: the size the system suggests
+        // keeps the window as large to the eye as before.
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(w, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     }
-    return CallWindowProcA(toolkitWindowProc, window, message, wParam, lParam);
+    return CallWindowProcA(toolkitWindowProc, w, message, wParam, lParam);
+}
+
+// The window's DPI, 96 where Windows cannot tell it per window (before
+// Windows 10 1607); looked up at run time so older systems still start.
+unsigned dpiOf(HWND w)
+{
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    const auto entry = GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow");
+    if (entry == nullptr)
+        return USER_DEFAULT_SCREEN_DPI;
+    const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void (*)()>(entry));
+    const unsigned dpi = dpiForWindow(w);
+    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 } // namespace
 
@@ -92,13 +112,24 @@ void leaveGameModeOnSignals()
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-void settleGameModeWindow()
+void settleWindow(bool sizeGiven)
 {
-    glutSetWindowTitle(programTitle);
-    gameMode.dmSize = sizeof gameMode;
-    EnumDisplaySettingsA(displayName, ENUM_CURRENT_SETTINGS, &gameMode);
-    gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
-    gameWindow = WindowFromDC(wglGetCurrentDC());
+    window = WindowFromDC(wglGetCurrentDC());
     toolkitWindowProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(gameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gameWindowProc)));
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
+    if (fullScreen) {
+        glutSetWindowTitle(programTitle);
+        gameMode.dmSize = sizeof gameMode;
+        EnumDisplaySettingsA(displayName, ENUM_CURRENT_SETTINGS, &gameMode);
+        gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+        return;
+    }
+    // The default size is in pixels at 96 DPI, the system's 100 %.
+    const unsigned dpi = dpiOf(window);
+    if (!sizeGiven && dpi != USER_DEFAULT_SCREEN_DPI) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        glutReshapeWindow(MulDiv(client.right, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+                          MulDiv(client.bottom, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI));
+    }
 }

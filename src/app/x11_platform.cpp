@@ -74,5 +74,6 @@ void leaveGameModeOnSignals()
 }
 
 // Nothing on X11: the game-mode window is an override-redirect window, which
-// window managers neither name nor switch away from.
-void settleGameModeWindow() {}
+// window managers neither name nor switch away from; the X server has one
+// DPI, which the toolkit's sizes do not follow.
+void settleWindow(bool /*sizeGiven*/) {}
