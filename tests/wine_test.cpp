@@ -115,18 +115,6 @@ class WineTest : public ::testing::Test {
         server_ = XServer::startXvfb(&why, width, height, depth);
         ASSERT_TRUE(server_) << why;
     }
-    // Xorg with the dummy driver: 1024x768 at 16 bits, and a real switch
-    // to 640x480. Skipped without root, except under CI.
-    void startXorgDummy()
-    {
-        std::string why;
-        server_ = XServer::startXorgDummy(&why);
-        if (!server_) {
-            if (underCi())
-                FAIL() << "CI must run the game-mode tests: " << why;
-            GTEST_SKIP() << "no Xorg dummy server here: " << why;
-        }
-    }
     // The screen's mode as RandR has it: Wine switches through RandR.
     static std::pair<int, int> currentMode(XConnection& x)
     {
@@ -632,23 +620,41 @@ INSTANTIATE_TEST_SUITE_P(Devices, WineGameModeTest,
 
 // Real switches, on Xorg with the dummy driver.
 
-// Ctrl+C in full screen: Wine hands SIGINT to the console program as
-// CTRL_C_EVENT. The desktop's mode is back before the program ends, with
-// Windows' STATUS_CONTROL_C_EXIT (its low byte is what Wine exits with).
-TEST_F(WineTest, CtrlCInGameModeGivesTheDesktopModeBack)
+struct WineEndCase {
+    const char* name;
+    bool ctrlC; // else taskkill, which asks the program's windows to close
+    int exitCode;
+};
+
+class WineEndTest : public WineTest, public ::testing::WithParamInterface<WineEndCase> {};
+
+// Ended from outside in full screen: the desktop's mode is back before the
+// program ends. Wine hands SIGINT to the console program as CTRL_C_EVENT,
+// which ends it with Windows' STATUS_CONTROL_C_EXIT (its low byte is what
+// Wine exits with); taskkill closes the window, after which the toolkit
+// leaves game mode itself and ends it with 0.
+TEST_P(WineEndTest, EndedInGameModeGivesTheDesktopModeBack)
 {
-    startXorgDummy();
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
     if (!server_)
         return;
     std::unique_ptr<Demo> demo = start({"--fullscreen"});
     ASSERT_NE(demo->x().waitForWindow(windowTitle, 30s), 0u) << demo->process().err();
     ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
-    demo->process().kill(SIGINT);
+    if (GetParam().ctrlC)
+        demo->process().kill(SIGINT);
+    else
+        EXPECT_EQ(runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display()), 0);
     const ProcessResult r = demo->process().wait(20s);
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 0xC000013A & 0xFF);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
     EXPECT_EQ(currentMode(demo->x()), (std::pair<int, int>{1024, 768})) << "the desktop mode";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WineEndTest,
+                         ::testing::Values(WineEndCase{"CtrlC", true, 0xC000013A & 0xFF},
+                                           WineEndCase{"Taskkill", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A client of the window manager's, activated as a pager activates windows
 // (_NET_ACTIVE_WINDOW, source 2).
@@ -681,7 +687,7 @@ Window activateOtherWindow(XConnection& x)
 // minimises the program; back in front, it switches to 640x480 again.
 TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItReturns)
 {
-    startXorgDummy();
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
     if (!server_)
         return;
     std::string why;
