@@ -20,13 +20,7 @@ class GameModeTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXorgDummy(&why);
-        if (!server_) {
-            if (underCi())
-                FAIL() << "CI must run the game-mode tests: " << why;
-            GTEST_SKIP() << "no Xorg dummy server here: " << why;
-        }
+        startXorgDummyForTest(&server_);
     }
 
     // The display's current video mode, as the toolkit switches it.

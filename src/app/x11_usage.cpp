@@ -1,6 +1,8 @@
 // --help on X11: the toolkit options and environment of the X11 build.
 #include "app/options.h"
 
+#include <cstring>
+
 const char usageText[] =
     "Usage: taravelle [--fullscreen | --window] [toolkit options]\n"
     "       taravelle --help | --version\n"
@@ -33,3 +35,8 @@ const char usageText[] =
     "  GLUT_FPS          print the frame rate every N milliseconds (e.g. 5000)\n"
     "  vblank_mode       Mesa: 0 draws as fast as possible, 1 or more waits\n"
     "                    for vertical sync\n";
+
+bool asksForHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0;
+}
