@@ -147,7 +147,7 @@ TEST_P(AppTest, WindowHasItsTitle)
     demo.expectQuitOnEscape(w);
 }
 
-// ---- keys ----------------------------------------------------------------
+// ---- frames --------------------------------------------------------------
 
 struct Census {
     int black = 0, faces = 0, other = 0;
@@ -192,63 +192,8 @@ template <typename F> Image frameWhere(Demo& demo, Window w, F test)
     return img;
 }
 
-TEST_P(AppTest, KeyTwoSwitchesWireframeAndBack)
-{
-    Demo demo(display(), {"--window"});
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u);
-
-    const Census filled =
-        census(frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }));
-    EXPECT_EQ(filled.other, 0);
-
-    demo.type(w, "2");
-    const Census wire =
-        census(frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; }));
-    EXPECT_EQ(wire.other, 0) << "outlines in the faces' own colours";
-    EXPECT_GE(wire.colours, 3) << "outlines of several faces, far side included";
-    EXPECT_GT(wire.faces, 100);
-    EXPECT_LT(wire.faces, 350 * 350 / 20) << "the interior stays black";
-
-    demo.type(w, "2");
-    frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }); // filled again
-
-    demo.expectQuitOnEscape(w);
-    const std::string out = demo.process().out();
-    EXPECT_TRUE(out.ends_with(farewell)) << out;
-}
-
-// With the clock frozen the cube stands still, so frames before and after a
-// key differ by what the key did alone. Smoothing shows on the outlines:
-// antialiased lines cover other pixels than plain ones.
-TEST_P(AppTest, KeyOneSmoothsTheOutlinesAndPressedAgainRestoresThem)
-{
-    Demo demo(display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_FROZEN_MS=1000"});
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    const Image filled =
-        frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; });
-    demo.type(w, "2");
-    const Image plain =
-        frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; });
-
-    demo.type(w, "1");
-    Image smooth;
-    ASSERT_TRUE(waitUntil(20s, [&] {
-        smooth = demo.x().grab(w);
-        return !(smooth.pixels == plain.pixels);
-    })) << "key 1 changed nothing in the outlines";
-    const Census s = census(smooth);
-    EXPECT_GT(s.faces + s.other, 100) << "the outlines are still drawn";
-
-    demo.type(w, "1");
-    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == plain.pixels; }))
-        << "pressed again, the plain outlines come back pixel for pixel";
-    demo.type(w, "2");
-    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == filled.pixels; }));
-    demo.expectQuitOnEscape(w);
-}
+// Keys 1 and 2 are judged on exact frames of the real program in
+// scene_test (x11_frame_test.cpp).
 
 // Closing the window ends the program as the toolkit does: status 0 and no
 // farewell, with nothing left running.
