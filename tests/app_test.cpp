@@ -234,26 +234,6 @@ TEST_P(AppTest, CubeTurnsBetweenFrames)
 INSTANTIATE_TEST_SUITE_P(Desktops, AppTest, ::testing::Values(Desktop::bare, Desktop::openbox),
                          [](const auto& info) { return desktopName(info.param); });
 
-struct Frame {
-    int ms;
-    double angle[3];
-};
-
-std::vector<Frame> readFrames(const std::string& path)
-{
-    std::vector<Frame> frames;
-    std::istringstream in(readFile(path));
-    std::string a, b, c;
-    Frame f;
-    while (in >> f.ms >> a >> b >> c) {
-        f.angle[0] = std::strtod(a.c_str(), nullptr);
-        f.angle[1] = std::strtod(b.c_str(), nullptr);
-        f.angle[2] = std::strtod(c.c_str(), nullptr);
-        frames.push_back(f);
-    }
-    return frames;
-}
-
 // Runs the demo until it has drawn `ms` of toolkit time with every frame
 // slowed by `delayMs`, returning the frames it drew.
 std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)

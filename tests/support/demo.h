@@ -12,6 +12,14 @@
 inline constexpr char questionTitle[] = "Start FullScreen?";
 inline constexpr char windowTitle[] = "Taravelle (Quillemet Dorvane)";
 
+// One frame as the frame probe logs it: the toolkit time the program last
+// read, in ms, and the three angles it turned the cube by.
+struct Frame {
+    int ms;
+    double angle[3];
+};
+std::vector<Frame> readFrames(const std::string& probeLog);
+
 class Demo {
   public:
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to
