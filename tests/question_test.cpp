@@ -20,6 +20,7 @@
 #include "app/question.h"
 #include "app/startup.h"
 #include "scene_state/scene_state.h"
+#include "support/accessibility.h"
 #include "support/demo.h"
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
@@ -173,14 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
+// The box's text, icon and buttons as the desktop's accessibility interface
+// reads them from the dialog itself, on a session bus of the test's own;
+// the icon's colour from its pixels.
+TEST_F(QuestionTest, BoxShowsTheCaptionTextButtonsAndIcon)
 {
+    std::string why;
+    const std::unique_ptr<SessionBus> bus = SessionBus::start(&why);
+    ASSERT_TRUE(bus) << why;
     Asking<bool> asking([] { return askFullScreen(); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
-    // The box is drawn: its text, two buttons and the question icon make
-    // more than a plain background. The blue of the question icon is the
-    // only saturated colour the theme draws in a message box.
+
+    // The caption is the box's title, by which it was found above.
+    const std::vector<Accessible> expected = {
+        {"application", "taravelle-question"},
+        {"alert", "Question"},
+        {"icon", "Question"},
+        {"label", "Click Yes to go to full screen (Recommended)"},
+        {"push button", "No"},
+        {"push button", "Yes"}};
+    std::vector<Accessible> shown;
+    const bool read = waitUntil(20s, [&] {
+        shown = accessibleObjects(questionHelperName);
+        return shown == expected;
+    });
+    std::string seen;
+    for (const Accessible& a : shown)
+        seen += "\n  " + a.role + ": " + a.name;
+    EXPECT_TRUE(read) << "the box's accessible objects:" << seen;
+
+    // The blue of the question icon is the only saturated colour the theme
+    // draws in a message box.
     Image img;
     int bluish = 0;
     const bool drawn = waitUntil(20s, [&] {
@@ -188,10 +213,9 @@ TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
         bluish = 0;
         for (const Rgb& p : img.pixels)
             bluish += p.b > p.r + 60 && p.b > p.g + 20;
-        return colourCounts(img).size() > 20 && bluish > 100;
+        return bluish > 100;
     });
-    EXPECT_TRUE(drawn) << colourCounts(img).size() << " colours, " << bluish
-                       << " bluish pixels: the box shows no text and icon";
+    EXPECT_TRUE(drawn) << bluish << " bluish pixels: the box shows no question icon";
     EXPECT_TRUE(x_->focus(box));
     x_->key("alt+n");
     EXPECT_EQ(asking.get(), std::optional<bool>(false));
