@@ -12,6 +12,7 @@
 #include "support/driver.h"
 #include "support/image.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -269,16 +270,16 @@ TEST_P(GameModeStartTest, SwitchesTheMode)
     EXPECT_TRUE(waitForMode(demo.x(), 1024, 768));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, GameModeStartTest,
-    ::testing::Values(StartCase{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
-                      // Launched with SIGCHLD ignored, as some launchers do (dash would
-                      // not pass the ignored signal on; bash does).
-                      StartCase{"YesWithChildSignalIgnored",
-                                {},
-                                "alt+y",
-                                {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const StartCase startCases[] = {{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
+                                // Launched with SIGCHLD ignored, as some launchers do (dash would
+                                // not pass the ignored signal on; bash does).
+                                {"YesWithChildSignalIgnored",
+                                 {},
+                                 "alt+y",
+                                 {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}};
+
+INSTANTIATE_TEST_SUITE_P(Starts, GameModeStartTest, ::testing::ValuesIn(startCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameModeTest, WindowOptionOpensTheWindowWithoutAsking)
 {
@@ -328,4 +329,109 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     demo.expectQuitOnEscape(win); // the window has the keyboard
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
+
+// ---- full screen without root ------------------------------------------------
+// The cases above again on Xvfb, where a preloaded stand-in for XF86VidMode
+// (support/fake_vidmode.cpp) plays the switch: what the program asks of the
+// display and what it does then are real, only the screen keeps its size.
+// The mode switches asked for are read from the stand-in's log.
+class ScriptedModeTest : public XvfbTest {
+  protected:
+    std::vector<std::string> scripted(const std::string& lands = "")
+    {
+        std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
+                                        "TARAVELLE_FAKE_VIDMODE_LOG=" + log_};
+        if (!lands.empty())
+            env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
+        return env;
+    }
+    std::string switches() const
+    {
+        return readFile(log_);
+    }
+    bool waitForSwitches(const std::string& expected) const
+    {
+        return waitUntil(20s, [&] { return switches() == expected; });
+    }
+
+    const TempDir temp_;
+    const std::string log_ = temp_.path() + "/switches";
+};
+
+class ScriptedModeSignalTest : public ScriptedModeTest,
+                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScriptedModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
+{
+    Demo demo(display(), {"--fullscreen"}, scripted());
+    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    demo.process().kill(GetParam());
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
+    EXPECT_EQ(r.signal, GetParam());
+    EXPECT_EQ(switches(), "640x480\n1024x768\n") << "the mode is put back first";
+    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptedModeSignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+class ScriptedModeStartTest : public ScriptedModeTest,
+                              public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ScriptedModeStartTest, SwitchesTheMode)
+{
+    const StartCase& c = GetParam();
+    Demo demo(display(), c.args, scripted(), c.launcher);
+    if (c.keys != nullptr)
+        demo.answer(c.keys);
+    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
+    const std::string report = expectedReport(driverStrings(display()));
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+    demo.x().key("Escape"); // the game-mode window has the keyboard
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(switches(), "640x480\n1024x768\n");
+    EXPECT_EQ(demo.process().out(), report + farewell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ScriptedModeStartTest, ::testing::ValuesIn(startCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A switch that reports success but lands on another mode than 640x480 is a
+// failed switch: the mode is put back and the ordinary window opens.
+struct LandingCase {
+    const char* name;
+    const char* lands;
+};
+
+class ScriptedModeLandingTest : public ScriptedModeTest,
+                                public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(ScriptedModeLandingTest, OtherModeFallsBackToTheWindow)
+{
+    const std::string report = expectedReport(driverStrings(display()));
+    Demo demo(display(), {}, scripted(GetParam().lands));
+    demo.answer("alt+y");
+    const Window win = demo.waitForWindow();
+    ASSERT_NE(win, 0u) << demo.process().err();
+    demo.expectOrdinaryWindow(win);
+    EXPECT_EQ(switches(), std::string(GetParam().lands) + "\n1024x768\n") << "the mode is put back";
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    demo.expectQuitOnEscape(win);
+    EXPECT_EQ(demo.process().out(), report + farewell);
+    EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, ScriptedModeLandingTest,
+                         ::testing::Values(LandingCase{"Unchanged", "1024x768"},
+                                           LandingCase{"OtherHeight", "640x400"},
+                                           LandingCase{"OtherWidth", "800x480"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
