@@ -81,12 +81,14 @@ class BareAppTest : public DesktopTest {
     }
 };
 
-// Every answer reaches the ordinary window on Xvfb: No directly, Yes by the
-// silent fall-back, since Xvfb cannot switch display modes. (Which answer
-// is which is told apart on the Xorg dummy server: gamemode_test.)
+// Each answer on Xvfb, with the mode switch played by a stand-in for
+// XF86VidMode (the real switch is tested on the Xorg dummy server:
+// gamemode_test): Yes switches to 640x480 and shows no window, No opens the
+// ordinary window and never asks for a switch.
 struct AnswerCase {
     const char* name;
     const char* keys;
+    bool yes;
 };
 
 class AnswerTest : public DesktopTest,
@@ -98,41 +100,57 @@ class AnswerTest : public DesktopTest,
     }
 };
 
-TEST_P(AnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
+TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
 {
+    const AnswerCase& c = std::get<0>(GetParam());
     const DriverStrings driver = driverStrings(display());
-    Demo demo(display());
+    const TempDir temp;
+    const std::string switches = temp.path() + "/switches";
+    Demo demo(display(), {}, scriptedModeSwitches(switches));
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
     // The program waits for the answer: nothing before it.
     EXPECT_EQ(demo.process().out(), "") << "nothing is printed before the answer";
     EXPECT_FALSE(demo.x().mappedWindowNamed(windowTitle)) << "no window before the answer";
 
-    demo.answer(std::get<0>(GetParam()).keys);
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    demo.expectOrdinaryWindow(w);
-    EXPECT_TRUE(waitUntil(20s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
-        << "the question box is gone";
-
+    demo.answer(c.keys);
     const std::string report = expectedReport(driver);
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-
-    demo.expectQuitOnEscape(w);
+    EXPECT_TRUE(waitUntil(20s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
+        << "the question box is gone";
+    if (c.yes) {
+        EXPECT_EQ(readFile(switches), "640x480\n") << "Yes switches the mode";
+        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        demo.x().key("Escape"); // the game-mode window has the keyboard
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_FALSE(r.timedOut) << "Escape must end the program";
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(readFile(switches), "640x480\n1024x768\n") << "Escape puts the mode back";
+    } else {
+        const Window w = demo.waitForWindow();
+        ASSERT_NE(w, 0u) << demo.process().err();
+        demo.expectOrdinaryWindow(w);
+        demo.expectQuitOnEscape(w);
+        EXPECT_EQ(readFile(switches), "") << "No never switches";
+    }
     EXPECT_EQ(demo.process().out(), report + farewell);
-    EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
+    EXPECT_EQ(demo.process().err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
-                         ::testing::Combine(::testing::Values(AnswerCase{"AltN", "alt+n"},
-                                                              AnswerCase{"AltY", "alt+y"},
-                                                              AnswerCase{"Enter", "Return"},
-                                                              AnswerCase{"Escape", "Escape"},
-                                                              AnswerCase{"CloseBox", "close"}),
-                                            ::testing::Values(Desktop::bare, Desktop::openbox)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    desktopName(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerTest,
+    ::testing::Combine(::testing::Values(AnswerCase{"AltN", "alt+n", false},
+                                         AnswerCase{"AltY", "alt+y", true},
+                                         AnswerCase{"Enter", "Return", true},
+                                         AnswerCase{"ClickYes", "click:yes", true},
+                                         AnswerCase{"ClickNo", "click:no", false},
+                                         AnswerCase{"Escape", "Escape", false},
+                                         AnswerCase{"CloseBox", "close", false}),
+                       ::testing::Values(Desktop::bare, Desktop::openbox)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               desktopName(std::get<1>(info.param));
+    });
 
 TEST_P(AppTest, WindowHasItsTitle)
 {

@@ -339,11 +339,7 @@ class ScriptedModeTest : public XvfbTest {
   protected:
     std::vector<std::string> scripted(const std::string& lands = "")
     {
-        std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
-                                        "TARAVELLE_FAKE_VIDMODE_LOG=" + log_};
-        if (!lands.empty())
-            env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
-        return env;
+        return scriptedModeSwitches(log_, lands);
     }
     std::string switches() const
     {

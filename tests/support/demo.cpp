@@ -101,3 +101,12 @@ std::vector<Frame> readFrames(const std::string& probeLog)
     }
     return frames;
 }
+
+std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands)
+{
+    std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
+                                    "TARAVELLE_FAKE_VIDMODE_LOG=" + log};
+    if (!lands.empty())
+        env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
+    return env;
+}

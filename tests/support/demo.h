@@ -20,6 +20,13 @@ struct Frame {
 };
 std::vector<Frame> readFrames(const std::string& probeLog);
 
+// The environment that preloads the stand-in for XF86VidMode
+// (fake_vidmode.cpp) into the demo: full screen on Xvfb, each switch the
+// program asks for logged in `log`; a switch to 640x480 lands on `lands`
+// when that is given.
+std::vector<std::string> scriptedModeSwitches(const std::string& log,
+                                              const std::string& lands = "");
+
 class Demo {
   public:
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to
