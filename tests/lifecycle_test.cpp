@@ -120,6 +120,7 @@ TEST(HelpTest, NamesTheKeysTheToolkitOptionsAndTheEnvironment)
           "-display NAME", "-geometry", "-iconic", "DISPLAY", "GLUT_FPS", "vblank_mode"})
         EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
     EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find("16 bits"), std::string::npos) << "an X server keeps its depth";
 }
 
 // --fullscreen and --window answer the question: no box is shown. On Xvfb
