@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/window_manager.h"
@@ -85,12 +86,6 @@ class BareAppTest : public DesktopTest {
 // XF86VidMode (the real switch is tested on the Xorg dummy server:
 // gamemode_test): Yes switches to 640x480 and shows no window, No opens the
 // ordinary window and never asks for a switch.
-struct AnswerCase {
-    const char* name;
-    const char* keys;
-    bool yes;
-};
-
 class AnswerTest : public DesktopTest,
                    public ::testing::WithParamInterface<std::tuple<AnswerCase, Desktop>> {
   protected:
@@ -137,20 +132,13 @@ TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
     EXPECT_EQ(demo.process().err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, AnswerTest,
-    ::testing::Combine(::testing::Values(AnswerCase{"AltN", "alt+n", false},
-                                         AnswerCase{"AltY", "alt+y", true},
-                                         AnswerCase{"Enter", "Return", true},
-                                         AnswerCase{"ClickYes", "click:yes", true},
-                                         AnswerCase{"ClickNo", "click:no", false},
-                                         AnswerCase{"Escape", "Escape", false},
-                                         AnswerCase{"CloseBox", "close", false}),
-                       ::testing::Values(Desktop::bare, Desktop::openbox)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               desktopName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(answerCases),
+                                            ::testing::Values(Desktop::bare, Desktop::openbox)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    desktopName(std::get<1>(info.param));
+                         });
 
 TEST_P(AppTest, WindowHasItsTitle)
 {

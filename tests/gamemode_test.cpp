@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
@@ -93,12 +94,6 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
 
 // On a display that can switch, Yes and No are told apart: each answer
 // either switches the mode or opens the window.
-struct AnswerCase {
-    const char* name;
-    const char* keys;
-    bool fullScreen;
-};
-
 class GameModeAnswerTest : public GameModeTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
@@ -110,7 +105,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     EXPECT_EQ(demo.waitForOutput(report.size()), report) << demo.process().err();
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
-    if (c.fullScreen) {
+    if (c.yes) {
         EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
         EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
         demo.x().key("Escape");
@@ -131,14 +126,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GameModeAnswerTest,
-                         ::testing::Values(AnswerCase{"AltY", "alt+y", true},
-                                           AnswerCase{"Enter", "Return", true},
-                                           AnswerCase{"ClickYes", "click:yes", true},
-                                           AnswerCase{"AltN", "alt+n", false},
-                                           AnswerCase{"Escape", "Escape", false},
-                                           AnswerCase{"ClickNo", "click:no", false},
-                                           AnswerCase{"CloseBox", "close", false}),
+INSTANTIATE_TEST_SUITE_P(Answers, GameModeAnswerTest, ::testing::ValuesIn(answerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
@@ -216,24 +204,33 @@ TEST(GameModeServerTest, TakesNoVirtualTerminal)
 
 // ---- signals in game mode ------------------------------------------------
 
+// Once the demo is in its loop, sends it `sig`: it must die of that signal,
+// without the farewell.
+void expectToDieOf(Demo& demo, int sig)
+{
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    demo.process().kill(sig);
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
+}
+
 class GameModeSignalTest : public GameModeTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GameModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
 {
     Demo demo(server_->display(), {"--fullscreen"});
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
-    ASSERT_TRUE(
-        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
-    demo.process().kill(GetParam());
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
-    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
-    EXPECT_EQ(r.signal, GetParam());
+    expectToDieOf(demo, GetParam());
+    if (HasFatalFailure())
+        return;
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
     EXPECT_EQ(w, 1024) << "the display is left switched";
     EXPECT_EQ(h, 768);
-    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GameModeSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -361,15 +358,10 @@ TEST_P(ScriptedModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
 {
     Demo demo(display(), {"--fullscreen"}, scripted());
     ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
-    ASSERT_TRUE(
-        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
-    demo.process().kill(GetParam());
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
-    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
-    EXPECT_EQ(r.signal, GetParam());
+    expectToDieOf(demo, GetParam());
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(switches(), "640x480\n1024x768\n") << "the mode is put back first";
-    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ScriptedModeSignalTest,
