@@ -1,8 +1,10 @@
 // The real program's frames judged by the in-process render: the demo runs
 // on an Xvfb server of its own with its clock held at one pose by the frame
 // probe, keys typed through XTEST; what its window shows must equal, pixel
-// for pixel, the frame the same callbacks draw here after the same keys.
-// Part of scene_test on X11, next to the in-process render it compares with.
+// for pixel, the frame drawn here at the same pose with the GL state those
+// keys should leave. Part of scene_test on X11, next to the in-process
+// render it compares with.
+
 // gtest first: the X11 headers define macros it cannot take.
 #include <gtest/gtest.h>
 
