@@ -732,10 +732,14 @@ TEST_F(WineTest, SceneTestsPassWithTheSameCasesAsOnLinux)
     ASSERT_EQ(runWine({wine, windowsBuild + "/scene_test.exe", "--gtest_list_tests"},
                       server_->display(), &windowsList),
               0);
-    Process linux({buildDir() + "/scene_test", "--gtest_list_tests"}, {"DISPLAY"});
+    // All but the X11 suite that judges the real Linux binary's frames.
+    Process linux(
+        {buildDir() + "/scene_test", "--gtest_list_tests", "--gtest_filter=-*/RealFrameTest.*"},
+        {"DISPLAY"});
     ASSERT_TRUE(linux.wait(120s).exited);
     const std::string linuxList = linux.out();
-    ASSERT_NE(linuxList.find("AdvancesEachAngleToTheExactFloat"), std::string::npos);
+    ASSERT_NE(linuxList.find("TurnsEachAngleToTheExactFloat"), std::string::npos);
+    ASSERT_EQ(linuxList.find("RealFrameTest"), std::string::npos);
     EXPECT_EQ(testNames(windowsList), testNames(linuxList)) << "the same tests and cases on both";
 
     const int status =
