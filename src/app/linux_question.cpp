@@ -18,7 +18,6 @@
 #include "app/options.h"
 #include "app/question.h"
 
-namespace {
 bool isYes(const char* line)
 {
     while (*line == ' ' || *line == '\t')
@@ -33,6 +32,7 @@ bool isYes(const char* line)
     return *line == '\n' || *line == '\0';
 }
 
+namespace {
 // Whether a session bus is there to talk to: named in the environment, or
 // at its usual place in the user's runtime folder.
 bool sessionBusPresent()

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
 
     setupFullScreen();
     if (!fullScreen)
-        glutCreateWindow("Taravelle (Quillemet Dorvane)");
+        glutCreateWindow(programTitle);
+    settleWindow(readGeometry(geometry).sized);
 
     setupRendering();
 

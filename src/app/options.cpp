@@ -54,7 +54,7 @@ bool isToolkitFlag(const char* arg)
 void readCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "--help"))
+        if (asksForHelp(argv[i]))
             answerWith(usageText);
         if (is(argv[i], "--version")) {
             char text[64];
@@ -71,9 +71,9 @@ void readCommandLine(int argc, char** argv)
                 if (g.sized && (g.width > largestWindow || g.height > largestWindow))
                     refuse("-geometry ", argv[i + 1],
                            ": a window can be at most 32767x32767 pixels");
-                argv[i + 1] = const_cast<char*>(
-                    geometryForToolkit(argv[i + 1], filledGeometry, sizeof filledGeometry));
                 geometry = argv[i + 1];
+                argv[i + 1] = const_cast<char*>(
+                    geometryForToolkit(geometry, filledGeometry, sizeof filledGeometry));
             }
             ++i;
             continue;

@@ -9,10 +9,12 @@ enum StartChoice { askAtStart, fullScreenAtStart, windowAtStart };
 
 extern StartChoice startChoice; // from --fullscreen or --window, else ask
 extern const char* displayName; // the -display option's value, or nullptr for $DISPLAY
-extern const char* geometry;    // the -geometry option's value, or nullptr
+extern const char* geometry;    // the -geometry option's value as given, or nullptr
 
 // The --help text; each platform names its own toolkit options.
 extern const char usageText[];
+// Whether `arg` asks for that text: --help, and the platform's own spellings.
+bool asksForHelp(const char* arg);
 
 inline constexpr int defaultWindowSize = 350; // pixels, width and height
 

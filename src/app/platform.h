@@ -29,4 +29,11 @@ bool displaySwitchedTo(int width, int height, int depth);
 // when the program started stay ignored.
 void leaveGameModeOnSignals();
 
+// The window is up and current, the game-mode one or the ordinary one.
+// Where the window system expects it: the game-mode window gets the
+// program's title and leaves the mode while another program has the
+// foreground; the ordinary one is sized by the monitor's DPI, unless the
+// command line gave its size.
+void settleWindow(bool sizeGiven);
+
 #endif
