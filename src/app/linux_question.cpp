@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -58,10 +59,21 @@ QuestionAnswer runQuestionBox(const char* path)
     // Without a session bus the toolkit's accessibility bridge would start
     // one, and an accessibility bus, that outlive the box: there is no
     // accessibility service to reach then anyway.
-    if (!sessionBusPresent()) {
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Only the box's environment says so; the program's own is left alone.
+    std::vector<char*> environment;
+    static char noBridge[] = "NO_AT_BRIDGE=1";
+    static char noBus[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+    const bool noSessionBus = !sessionBusPresent();
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!noSessionBus || (std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0 &&
+                              std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
+            environment.push_back(*e);
     }
+    if (noSessionBus) {
+        environment.push_back(noBridge);
+        environment.push_back(noBus);
+    }
+    environment.push_back(nullptr);
     // A launcher may have left SIGCHLD ignored: the helper's status would
     // then be lost, and Yes read as No.
     std::signal(SIGCHLD, SIG_DFL);
@@ -77,7 +89,7 @@ QuestionAnswer runQuestionBox(const char* path)
             _exit(questionExitNo);
         std::signal(SIGPIPE, SIG_DFL);
         char* const argv[] = {const_cast<char*>(questionHelperName), nullptr};
-        execv(path, argv);
+        execve(path, argv, environment.data());
         _exit(127);
     }
 
