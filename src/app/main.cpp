@@ -32,8 +32,9 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
-    if (!fullScreen)
+    if (!fullScreen || fullScreenInWindow())
         glutCreateWindow("Taravelle (Quillemet Dorvane)");
+    enterFullScreenInWindow();
 
     setupRendering();
 

@@ -14,4 +14,15 @@ bool displaySwitchedTo(int width, int height, int depth);
 // game mode, then ends the program as that signal would.
 void leaveGameModeOnSignals();
 
+// Whether full screen is the ordinary window made full screen rather than
+// the toolkit's game mode (Xwayland, where game mode gets no keyboard).
+bool fullScreenInWindow();
+
+// With the ordinary window open: switches the display to `width` x
+// `height` and makes the window full screen; false when the switch fails.
+bool enterWindowFullScreen(int width, int height);
+
+// Leaves full screen, either kind, and puts the display mode back.
+void leaveFullScreen();
+
 #endif

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <GL/freeglut.h>
+
 #include "app/options.h"
 
 void prepareProcess() {}
@@ -24,3 +26,18 @@ bool displaySwitchedTo(int width, int height, int depth)
 }
 
 void leaveGameModeOnSignals() {}
+
+bool fullScreenInWindow()
+{
+    return false;
+}
+
+bool enterWindowFullScreen(int, int)
+{
+    return false;
+}
+
+void leaveFullScreen()
+{
+    glutLeaveGameMode();
+}
