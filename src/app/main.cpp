@@ -32,8 +32,10 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
-    if (!fullScreen || fullScreenInWindow())
+    if (!fullScreen || fullScreenInWindow()) {
         glutCreateWindow("Taravelle (Quillemet Dorvane)");
+        describeWindow();
+    }
     enterFullScreenInWindow();
 
     setupRendering();

@@ -25,4 +25,8 @@ bool enterWindowFullScreen(int width, int height);
 // Leaves full screen, either kind, and puts the display mode back.
 void leaveFullScreen();
 
+// Names the ordinary window, once it is open, for the desktop's task list:
+// its class, process, machine and icon.
+void describeWindow();
+
 #endif

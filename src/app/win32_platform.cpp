@@ -41,3 +41,5 @@ void leaveFullScreen()
 {
     glutLeaveGameMode();
 }
+
+void describeWindow() {} // the executable carries its own name
