@@ -90,13 +90,6 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
             for (int x = 0; x < outputWidth; ++x)
                 img.pixels.push_back(whole.at(x, y));
         }
-        if (const char* dir = std::getenv("SHOTS")) {
-            static int n = 0;
-            std::string ppm = "P6\n1024 768\n255\n";
-            for (const Rgb& px : img.pixels)
-                ppm += std::string{char(px.r), char(px.g), char(px.b)};
-            writeFile(std::string(dir) + "/" + std::to_string(n++) + ".ppm", ppm);
-        }
         return img;
     }
 
@@ -252,9 +245,12 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
                 if (c.faces + c.other > 0)
                     return false;
             }
+            // The cube's size follows the picture's height: drawn for the
+            // output, not for a 350x350 window a compositor may show first.
             const int cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
             return b.maxX >= 0 && std::abs(cx - outputWidth / 2) < 40 &&
-                   std::abs(cy - outputHeight / 2) < 40;
+                   std::abs(cy - outputHeight / 2) < 40 &&
+                   b.maxY - b.minY > outputHeight * 35 / 100;
         });
         EXPECT_TRUE(filled) << "cube drawn in (" << b.minX << ", " << b.minY << ")-(" << b.maxX
                             << ", " << b.maxY << ") of the " << outputWidth << "x" << outputHeight
@@ -318,8 +314,13 @@ TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
     screenWhere(x, y, width, height, [](const Census& c) { return c.faces > 350 * 350 / 6; });
     // All three end the title bar with the close button: its middle is half
     // a title bar's height in from the window's right edge.
-    outer_->movePointer(x + width - title / 2, y - title / 2);
-    outer_->click(x + width - title / 2, y - title / 2);
+    // KWin's button may miss a click that comes with the pointer's first
+    // arrival over it: clicked again until the program goes.
+    waitUntil(20s, [&] {
+        outer_->movePointer(x + width - title / 2, y - title / 2);
+        outer_->click(x + width - title / 2, y - title / 2);
+        return waitUntil(1s, [&] { return !demo->process().running(); });
+    });
     parkPointer();
     const ProcessResult r = demo->process().wait(20s);
     ASSERT_FALSE(r.timedOut) << "the close button must end the program";
@@ -353,10 +354,14 @@ TEST_P(DesktopTest, YesFillsTheOutputAndAnswersToKeys)
 
     const Image filled = expectFullScreen();
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
-    const int before2 = census(filled, 0, 0, outputWidth, outputHeight).faces;
+    // Scaled to the output (mutter, weston), the outlines blend with the
+    // black: drawn pixels are counted, whatever their colour.
+    const Census full = census(filled, 0, 0, outputWidth, outputHeight);
+    const int drawn = full.faces + full.other;
     typeAt(outputWidth / 2, outputHeight / 2, "2");
-    screenWhere(0, 0, outputWidth, outputHeight,
-                [&](const Census& c) { return c.faces > 100 && c.faces < before2 / 10; });
+    screenWhere(0, 0, outputWidth, outputHeight, [&](const Census& c) {
+        return c.faces + c.other > 100 && c.faces + c.other < drawn / 10;
+    });
     expectEscapeEnds(*demo, outputWidth / 2, outputHeight / 2, report);
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
