@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "window_manager.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,22 +39,6 @@ std::vector<std::string> entries(const std::string& dir)
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     return names;
-}
-
-// A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
-bool managedScreen(Display* dpy)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy),
-                       XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
-                       &type, &format, &count, &after, &data);
-    const bool found = data != nullptr && count == 1;
-    if (data != nullptr)
-        XFree(data);
-    return found;
 }
 
 // A listening X socket as an X server makes it: `path` in the file system,
@@ -262,7 +248,7 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
             return false;
         if (dpy == nullptr)
             dpy = XOpenDisplay(display_.c_str());
-        return dpy != nullptr && managedScreen(dpy);
+        return dpy != nullptr && hasWindowManager(dpy);
     });
     if (dpy != nullptr)
         XCloseDisplay(dpy);
