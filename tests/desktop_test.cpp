@@ -20,6 +20,7 @@ std::string noNamespace; // why the suite could not get its namespace
 const Rgb black = {0, 0, 0};
 const int outputWidth = 1024, outputHeight = 768; // pixels
 const int outerMargin = compositorOuterMargin;
+const char emulationMark[] = "_XWAYLAND_RANDR_EMU_MONITOR_RECTS";
 
 // Pixels in the faces' own colours, and those of any other colour.
 struct Census {
@@ -136,18 +137,26 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         return focused;
     }
 
-    // Where the demo's window `w` shows on the output, one pixel for one.
+    // Where the demo's window `w` shows on the output, one pixel for one,
+    // once its picture is there: the black square with the filled cube.
     // Weston leaves X windows elsewhere than it shows them: there the
-    // window is found by its picture, the black square with the cube
-    // inside the frame. False when it is not seen.
+    // window is found by that picture inside the frame. False when it is
+    // not seen.
     [[nodiscard]] bool placeOf(Demo& demo, Window w, int* x, int* y, int* width, int* height)
     {
         demo.x().geometry(w, x, y, width, height);
-        if (compositor_->keepsXPositions())
-            return true;
         const int ww = *width, wh = *height;
         return waitUntil(20s, [&] {
             const Image img = screen();
+            if (compositor_->keepsXPositions()) {
+                // Read again each time: a compositor may still move it.
+                int ignored;
+                demo.x().geometry(w, x, y, &ignored, &ignored);
+                if (*x < 0 || *y < 0 || *x + ww > img.width || *y + wh > img.height)
+                    return false;
+                const Census c = census(img, *x, *y, ww, wh);
+                return c.other == 0 && c.faces > ww * wh / 6;
+            }
             auto inside = [&](int px, int py) {
                 if (px < 0 || py < 0 || px >= img.width || py >= img.height)
                     return false;
@@ -198,7 +207,16 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         demo.x().geometry(box, &x, &y, &width, &height);
         ASSERT_TRUE(focusWindow(demo, box, x + width / 2, y + height / 3))
             << "the box never had the keyboard";
-        typeAt(outputWidth / 2, outputHeight / 2, keys);
+        // Xwayland may give the box the focus a moment before the
+        // compositor sends it keys: typed again until the box goes.
+        ASSERT_TRUE(waitUntil(20s,
+                              [&] {
+                                  typeAt(outputWidth / 2, outputHeight / 2, keys);
+                                  return waitUntil(1s, [&] {
+                                      return !demo.x().mappedWindowNamed(questionTitle);
+                                  });
+                              }))
+            << keys << " never answered the box";
     }
 
     // The height of the frame's visible part above `w`, as the compositor
@@ -222,6 +240,49 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << demo.process().err();
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(demo.process().out(), report + farewell);
+    }
+
+    // Xwayland marks the window of a client whose mode it emulates with the
+    // mode's place on the output, and takes the mark away when the client
+    // puts the mode back. Expects the mark on the full-screen window, then
+    // watches it.
+    Window expectEmulated640x480(Demo& demo)
+    {
+        const Window w = demo.waitForWindow();
+        EXPECT_NE(w, 0u) << "the full-screen window is the ordinary one, named";
+        if (w == 0)
+            return 0;
+        XSelectInput(demo.x().get(), w, PropertyChangeMask | StructureNotifyMask);
+        EXPECT_TRUE(waitUntil(20s, [&] {
+            return cardinalsOf(demo.x().get(), w, emulationMark) ==
+                   std::vector<unsigned long>{0, 0, 640, 480};
+        })) << "640x480 switched on the program's own connection";
+        return w;
+    }
+
+    // Whether the mark went before the window did: the program put the mode
+    // back itself before it ended (a window that goes with its client takes
+    // its properties without a word).
+    static bool modeBackBeforeTheWindowWent(Demo& demo, Window w)
+    {
+        Display* dpy = demo.x().get();
+        const Atom mark = XInternAtom(dpy, emulationMark, False);
+        bool markGone = false, windowGone = false, inOrder = false;
+        waitUntil(20s, [&] {
+            while (XPending(dpy) > 0) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == PropertyNotify && ev.xproperty.window == w &&
+                    ev.xproperty.atom == mark && ev.xproperty.state == PropertyDelete)
+                    markGone = true;
+                if (ev.type == DestroyNotify && ev.xdestroywindow.window == w) {
+                    windowGone = true;
+                    inOrder = markGone;
+                }
+            }
+            return windowGone;
+        });
+        return inOrder;
     }
 
     // Full screen as this desktop shows it: the whole output, the cube in
@@ -362,7 +423,9 @@ TEST_P(DesktopTest, YesFillsTheOutputAndAnswersToKeys)
     screenWhere(0, 0, outputWidth, outputHeight, [&](const Census& c) {
         return c.faces + c.other > 100 && c.faces + c.other < drawn / 10;
     });
+    const Window w = expectEmulated640x480(*demo);
     expectEscapeEnds(*demo, outputWidth / 2, outputHeight / 2, report);
+    EXPECT_TRUE(modeBackBeforeTheWindowWent(*demo, w)) << "Escape puts the mode back";
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
 
@@ -370,10 +433,12 @@ TEST_P(DesktopTest, FullScreenEndsOnSigtermAsTheSignalWould)
 {
     auto demo = startDemo({"--fullscreen"});
     expectFullScreen();
+    const Window w = expectEmulated640x480(*demo);
     demo->process().kill(SIGTERM);
     const ProcessResult r = demo->process().wait(20s);
     ASSERT_TRUE(r.signaled) << "exit " << r.exitCode;
     EXPECT_EQ(128 + r.signal, 143);
+    EXPECT_TRUE(modeBackBeforeTheWindowWent(*demo, w)) << "SIGTERM puts the mode back first";
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
 
