@@ -99,7 +99,7 @@ double spread(const std::vector<double>& v)
 }
 
 // One program under measurement on an Xvfb server of its own, with the
-// swap counter preloaded.
+// frame probe preloaded.
 struct Session {
     std::unique_ptr<XServer> server;
     std::unique_ptr<XConnection> x;
@@ -155,11 +155,12 @@ std::unique_ptr<Session> start(Program program)
     if (program != demoProgram)
         askAsTheDemoDoes(*s->x, s->server->display());
     const long long launched = nowNs();
-    std::vector<std::string> env = {
-        "DISPLAY=" + s->server->display(), "LD_PRELOAD=" + buildDir() + "/libbench_swap_counter.so",
-        "BENCH_COUNTER_FILE=" + s->counter, "BENCH_POSE_MS=" + std::to_string(poseMs)};
+    std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
+                                    "LD_PRELOAD=" + buildDir() + "/libframe_probe.so",
+                                    "TARAVELLE_PROBE_COUNTER=" + s->counter,
+                                    "TARAVELLE_PROBE_POSE_MS=" + std::to_string(poseMs)};
     if (program == demoProgram && demoSpinNs > 0)
-        env.push_back("BENCH_SPIN_NS=" + std::to_string(demoSpinNs));
+        env.push_back("TARAVELLE_PROBE_SPIN_NS=" + std::to_string(demoSpinNs));
     s->process = std::make_unique<Process>(
         std::vector<std::string>{buildDir() + "/" + programFiles[program]}, env);
     long long answered = 0;

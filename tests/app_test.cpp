@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/window_identity.h"
@@ -82,14 +83,10 @@ class BareAppTest : public DesktopTest {
     }
 };
 
-// Every answer reaches the ordinary window on Xvfb: No directly, Yes by the
-// silent fall-back, since Xvfb cannot switch display modes. (Which answer
-// is which is told apart on the Xorg dummy server: gamemode_test.)
-struct AnswerCase {
-    const char* name;
-    const char* keys;
-};
-
+// Each answer on Xvfb, with the mode switch played by a stand-in for
+// XF86VidMode (the real switch is tested on the Xorg dummy server:
+// gamemode_test): Yes switches to 640x480 and shows no window, No opens the
+// ordinary window and never asks for a switch.
 class AnswerTest : public DesktopTest,
                    public ::testing::WithParamInterface<std::tuple<AnswerCase, Desktop>> {
   protected:
@@ -99,36 +96,45 @@ class AnswerTest : public DesktopTest,
     }
 };
 
-TEST_P(AnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
+TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
 {
+    const AnswerCase& c = std::get<0>(GetParam());
     const DriverStrings driver = driverStrings(display());
-    Demo demo(display());
+    const TempDir temp;
+    const std::string switches = temp.path() + "/switches";
+    Demo demo(display(), {}, scriptedModeSwitches(switches));
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
     // The program waits for the answer: nothing before it.
     EXPECT_EQ(demo.process().out(), "") << "nothing is printed before the answer";
     EXPECT_FALSE(demo.x().mappedWindowNamed(windowTitle)) << "no window before the answer";
 
-    demo.answer(std::get<0>(GetParam()).keys);
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    demo.expectOrdinaryWindow(w);
-    EXPECT_TRUE(waitUntil(20s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
-        << "the question box is gone";
-
+    demo.answer(c.keys);
     const std::string report = expectedReport(driver);
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-
-    demo.expectQuitOnEscape(w);
+    EXPECT_TRUE(waitUntil(20s, [&] { return !demo.x().mappedWindowNamed(questionTitle); }))
+        << "the question box is gone";
+    if (c.yes) {
+        EXPECT_EQ(readFile(switches), "640x480\n") << "Yes switches the mode";
+        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        demo.x().key("Escape"); // the game-mode window has the keyboard
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_FALSE(r.timedOut) << "Escape must end the program";
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(readFile(switches), "640x480\n1024x768\n") << "Escape puts the mode back";
+    } else {
+        const Window w = demo.waitForWindow();
+        ASSERT_NE(w, 0u) << demo.process().err();
+        demo.expectOrdinaryWindow(w);
+        demo.expectQuitOnEscape(w);
+        EXPECT_EQ(readFile(switches), "") << "No never switches";
+    }
     EXPECT_EQ(demo.process().out(), report + farewell);
-    EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
+    EXPECT_EQ(demo.process().err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
-                         ::testing::Combine(::testing::Values(AnswerCase{"AltN", "alt+n"},
-                                                              AnswerCase{"AltY", "alt+y"},
-                                                              AnswerCase{"Enter", "Return"},
-                                                              AnswerCase{"Escape", "Escape"},
-                                                              AnswerCase{"CloseBox", "close"}),
+                         ::testing::Combine(::testing::ValuesIn(answerCases),
                                             ::testing::Values(Desktop::bare, Desktop::openbox)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
@@ -159,7 +165,7 @@ TEST_P(AppTest, WindowNamesItselfAsTheDesktopEntry)
     demo.expectQuitOnEscape(w);
 }
 
-// ---- keys ----------------------------------------------------------------
+// ---- frames --------------------------------------------------------------
 
 struct Census {
     int black = 0, faces = 0, other = 0;
@@ -204,63 +210,8 @@ template <typename F> Image frameWhere(Demo& demo, Window w, F test)
     return img;
 }
 
-TEST_P(AppTest, KeyTwoSwitchesWireframeAndBack)
-{
-    Demo demo(display(), {"--window"});
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u);
-
-    const Census filled =
-        census(frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }));
-    EXPECT_EQ(filled.other, 0);
-
-    demo.type(w, "2");
-    const Census wire =
-        census(frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; }));
-    EXPECT_EQ(wire.other, 0) << "outlines in the faces' own colours";
-    EXPECT_GE(wire.colours, 3) << "outlines of several faces, far side included";
-    EXPECT_GT(wire.faces, 100);
-    EXPECT_LT(wire.faces, 350 * 350 / 20) << "the interior stays black";
-
-    demo.type(w, "2");
-    frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; }); // filled again
-
-    demo.expectQuitOnEscape(w);
-    const std::string out = demo.process().out();
-    EXPECT_TRUE(out.ends_with(farewell)) << out;
-}
-
-// With the clock frozen the cube stands still, so frames before and after a
-// key differ by what the key did alone. Smoothing shows on the outlines:
-// antialiased lines cover other pixels than plain ones.
-TEST_P(AppTest, KeyOneSmoothsTheOutlinesAndPressedAgainRestoresThem)
-{
-    Demo demo(display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_FROZEN_MS=1000"});
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    const Image filled =
-        frameWhere(demo, w, [](const Census& c) { return c.faces > 350 * 350 / 6; });
-    demo.type(w, "2");
-    const Image plain =
-        frameWhere(demo, w, [](const Census& c) { return c.faces < 350 * 350 / 20; });
-
-    demo.type(w, "1");
-    Image smooth;
-    ASSERT_TRUE(waitUntil(20s, [&] {
-        smooth = demo.x().grab(w);
-        return !(smooth.pixels == plain.pixels);
-    })) << "key 1 changed nothing in the outlines";
-    const Census s = census(smooth);
-    EXPECT_GT(s.faces + s.other, 100) << "the outlines are still drawn";
-
-    demo.type(w, "1");
-    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == plain.pixels; }))
-        << "pressed again, the plain outlines come back pixel for pixel";
-    demo.type(w, "2");
-    EXPECT_TRUE(waitUntil(20s, [&] { return demo.x().grab(w).pixels == filled.pixels; }));
-    demo.expectQuitOnEscape(w);
-}
+// Keys 1 and 2 are judged on exact frames of the real program in
+// scene_test (x11_frame_test.cpp).
 
 // Closing the window ends the program as the toolkit does: status 0 and no
 // farewell, with nothing left running.
@@ -300,26 +251,6 @@ TEST_P(AppTest, CubeTurnsBetweenFrames)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AppTest, ::testing::Values(Desktop::bare, Desktop::openbox),
                          [](const auto& info) { return desktopName(info.param); });
-
-struct Frame {
-    int ms;
-    double angle[3];
-};
-
-std::vector<Frame> readFrames(const std::string& path)
-{
-    std::vector<Frame> frames;
-    std::istringstream in(readFile(path));
-    std::string a, b, c;
-    Frame f;
-    while (in >> f.ms >> a >> b >> c) {
-        f.angle[0] = std::strtod(a.c_str(), nullptr);
-        f.angle[1] = std::strtod(b.c_str(), nullptr);
-        f.angle[2] = std::strtod(c.c_str(), nullptr);
-        frames.push_back(f);
-    }
-    return frames;
-}
 
 // Runs the demo until it has drawn `ms` of toolkit time with every frame
 // slowed by `delayMs`, returning the frames it drew.

@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -20,13 +22,7 @@ class GameModeTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXorgDummy(&why);
-        if (!server_) {
-            if (underCi())
-                FAIL() << "CI must run the game-mode tests: " << why;
-            GTEST_SKIP() << "no Xorg dummy server here: " << why;
-        }
+        startXorgDummyForTest(&server_);
     }
 
     // The display's current video mode, as the toolkit switches it.
@@ -92,12 +88,6 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
 
 // On a display that can switch, Yes and No are told apart: each answer
 // either switches the mode or opens the window.
-struct AnswerCase {
-    const char* name;
-    const char* keys;
-    bool fullScreen;
-};
-
 class GameModeAnswerTest : public GameModeTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
@@ -109,7 +99,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     EXPECT_EQ(demo.waitForOutput(report.size()), report) << demo.process().err();
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
-    if (c.fullScreen) {
+    if (c.yes) {
         EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
         EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
         demo.x().key("Escape");
@@ -130,14 +120,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GameModeAnswerTest,
-                         ::testing::Values(AnswerCase{"AltY", "alt+y", true},
-                                           AnswerCase{"Enter", "Return", true},
-                                           AnswerCase{"ClickYes", "click:yes", true},
-                                           AnswerCase{"AltN", "alt+n", false},
-                                           AnswerCase{"Escape", "Escape", false},
-                                           AnswerCase{"ClickNo", "click:no", false},
-                                           AnswerCase{"CloseBox", "close", false}),
+INSTANTIATE_TEST_SUITE_P(Answers, GameModeAnswerTest, ::testing::ValuesIn(answerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
@@ -215,24 +198,33 @@ TEST(GameModeServerTest, TakesNoVirtualTerminal)
 
 // ---- signals in game mode ------------------------------------------------
 
+// Once the demo is in its loop, sends it `sig`: it must die of that signal,
+// without the farewell.
+void expectToDieOf(Demo& demo, int sig)
+{
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    demo.process().kill(sig);
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
+}
+
 class GameModeSignalTest : public GameModeTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GameModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
 {
     Demo demo(server_->display(), {"--fullscreen"});
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
-    ASSERT_TRUE(
-        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
-    demo.process().kill(GetParam());
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
-    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode << " instead of dying of the signal";
-    EXPECT_EQ(r.signal, GetParam());
+    expectToDieOf(demo, GetParam());
+    if (HasFatalFailure())
+        return;
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
     EXPECT_EQ(w, 1024) << "the display is left switched";
     EXPECT_EQ(h, 768);
-    EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GameModeSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -269,16 +261,16 @@ TEST_P(GameModeStartTest, SwitchesTheMode)
     EXPECT_TRUE(waitForMode(demo.x(), 1024, 768));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, GameModeStartTest,
-    ::testing::Values(StartCase{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
-                      // Launched with SIGCHLD ignored, as some launchers do (dash would
-                      // not pass the ignored signal on; bash does).
-                      StartCase{"YesWithChildSignalIgnored",
-                                {},
-                                "alt+y",
-                                {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const StartCase startCases[] = {{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
+                                // Launched with SIGCHLD ignored, as some launchers do (dash would
+                                // not pass the ignored signal on; bash does).
+                                {"YesWithChildSignalIgnored",
+                                 {},
+                                 "alt+y",
+                                 {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}};
+
+INSTANTIATE_TEST_SUITE_P(Starts, GameModeStartTest, ::testing::ValuesIn(startCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameModeTest, WindowOptionOpensTheWindowWithoutAsking)
 {
@@ -328,4 +320,100 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     demo.expectQuitOnEscape(win); // the window has the keyboard
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
+
+// ---- full screen without root ------------------------------------------------
+// The cases above again on Xvfb, where a preloaded stand-in for XF86VidMode
+// (support/fake_vidmode.cpp) plays the switch: what the program asks of the
+// display and what it does then are real, only the screen keeps its size.
+// The mode switches asked for are read from the stand-in's log.
+class ScriptedModeTest : public XvfbTest {
+  protected:
+    std::vector<std::string> scripted(const std::string& lands = "")
+    {
+        return scriptedModeSwitches(log_, lands);
+    }
+    std::string switches() const
+    {
+        return readFile(log_);
+    }
+    bool waitForSwitches(const std::string& expected) const
+    {
+        return waitUntil(20s, [&] { return switches() == expected; });
+    }
+
+    const TempDir temp_;
+    const std::string log_ = temp_.path() + "/switches";
+};
+
+class ScriptedModeSignalTest : public ScriptedModeTest,
+                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScriptedModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
+{
+    Demo demo(display(), {"--fullscreen"}, scripted());
+    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
+    expectToDieOf(demo, GetParam());
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(switches(), "640x480\n1024x768\n") << "the mode is put back first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptedModeSignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+class ScriptedModeStartTest : public ScriptedModeTest,
+                              public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ScriptedModeStartTest, SwitchesTheMode)
+{
+    const StartCase& c = GetParam();
+    Demo demo(display(), c.args, scripted(), c.launcher);
+    if (c.keys != nullptr)
+        demo.answer(c.keys);
+    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
+    const std::string report = expectedReport(driverStrings(display()));
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+    demo.x().key("Escape"); // the game-mode window has the keyboard
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(switches(), "640x480\n1024x768\n");
+    EXPECT_EQ(demo.process().out(), report + farewell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ScriptedModeStartTest, ::testing::ValuesIn(startCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A switch that reports success but lands on another mode than 640x480 is a
+// failed switch: the mode is put back and the ordinary window opens.
+struct LandingCase {
+    const char* name;
+    const char* lands;
+};
+
+class ScriptedModeLandingTest : public ScriptedModeTest,
+                                public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(ScriptedModeLandingTest, OtherModeFallsBackToTheWindow)
+{
+    const std::string report = expectedReport(driverStrings(display()));
+    Demo demo(display(), {}, scripted(GetParam().lands));
+    demo.answer("alt+y");
+    const Window win = demo.waitForWindow();
+    ASSERT_NE(win, 0u) << demo.process().err();
+    demo.expectOrdinaryWindow(win);
+    EXPECT_EQ(switches(), std::string(GetParam().lands) + "\n1024x768\n") << "the mode is put back";
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    demo.expectQuitOnEscape(win);
+    EXPECT_EQ(demo.process().out(), report + farewell);
+    EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, ScriptedModeLandingTest,
+                         ::testing::Values(LandingCase{"Unchanged", "1024x768"},
+                                           LandingCase{"OtherHeight", "640x400"},
+                                           LandingCase{"OtherWidth", "800x480"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "scene/scene.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/xserver.h"
@@ -119,6 +120,7 @@ TEST(HelpTest, NamesTheKeysTheToolkitOptionsAndTheEnvironment)
           "-display NAME", "-geometry", "-iconic", "DISPLAY", "GLUT_FPS", "vblank_mode"})
         EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
     EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find("16 bits"), std::string::npos) << "an X server keeps its depth";
 }
 
 // --fullscreen and --window answer the question: no box is shown. On Xvfb
@@ -307,9 +309,12 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
 
 // ---- a hidden window ----------------------------------------------------------------
 
-TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhenShown)
+TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheCube)
 {
-    Demo demo(display(), {"--window"});
+    const TempDir temp;
+    const std::string log = temp.path() + "/frames";
+    Demo demo(display(), {"--window"},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     const pid_t pid = demo.process().pid();
@@ -327,23 +332,43 @@ TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhenShown)
     XSync(demo.x().get(), False);
     ASSERT_TRUE(waitUntil(5s, [&] { return !demo.x().mappedWindowNamed(windowTitle); }));
     ticksOver(200ms); // let the last frames drain
+    const size_t drawnBeforeThePause = readFrames(log).size();
+    const auto hiddenFrom = std::chrono::steady_clock::now();
     const long hidden = ticksOver(1500ms);
     EXPECT_GT(visible, 20) << "the visible window draws continuously";
     EXPECT_LT(hidden * 20, visible) << "hidden: " << hidden << " ticks, visible: " << visible;
+    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while hidden";
 
     XMapWindow(demo.x().get(), w);
     XSync(demo.x().get(), False);
+    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - hiddenFrom)
+                           .count();
     ASSERT_TRUE(waitUntil(5s, [&] { return demo.x().mappedWindowNamed(windowTitle); }));
-    Image first;
+    // Among the first frames drawn again, one shows the cube turned by the
+    // whole pause, exactly as a step of that length turns it from the frame
+    // before (the wrap rule included). The one or two before it may still
+    // show a step taken just as the window went.
+    std::vector<Frame> frames;
     ASSERT_TRUE(waitUntil(5s, [&] {
-        first = demo.x().grab(w);
-        return colourCounts(first).size() > 1;
+        frames = readFrames(log);
+        return frames.size() > drawnBeforeThePause + 3;
     })) << "the cube is drawn again";
-    Image later;
-    EXPECT_TRUE(waitUntil(5s, [&] {
-        later = demo.x().grab(w);
-        return !(later.pixels == first.pixels);
-    })) << "the cube turns again";
+    size_t i = drawnBeforeThePause;
+    while (i < drawnBeforeThePause + 3 && frames[i].ms - frames[i - 1].ms < pause - 5)
+        ++i;
+    const Frame &before = frames[i - 1], &after = frames[i];
+    const int step = after.ms - before.ms;
+    ASSERT_GE(step, pause - 5) << "no step of the first frames drawn again covers the pause of "
+                               << pause << " ms";
+    const TurnAngles expected =
+        turnedBy({static_cast<float>(before.angle[0]), static_cast<float>(before.angle[1]),
+                  static_cast<float>(before.angle[2])},
+                 step);
+    const float expectedAngles[3] = {expected.x, expected.y, expected.z};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(static_cast<float>(after.angle[k]), expectedAngles[k])
+            << "axis " << k << " after " << step << " ms: from " << before.angle[k];
     EXPECT_TRUE(demo.process().running());
     demo.expectQuitOnEscape(w);
 }

@@ -60,7 +60,7 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--num-callers=40",
                "--xml=yes", "--xml-file=" + report, buildDir() + "/taravelle"},
               {"DISPLAY=" + server->display(), preloading(buildDir() + "/libframe_probe.so"),
-               "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_FROZEN_MS=5000"});
+               "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_POSE_MS=5000"});
     const Window box = x.waitForWindow(questionTitle, 120s);
     ASSERT_NE(box, 0u) << p.err();
     ASSERT_TRUE(x.focus(box));

@@ -6,9 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pty.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "app/question.h"
 #include "app/startup.h"
 #include "scene_state/scene_state.h"
+#include "support/accessibility.h"
 #include "support/demo.h"
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
@@ -25,6 +29,51 @@
 using namespace std::chrono_literals;
 
 namespace {
+// Ends every child of this process (question box helpers, real or
+// scripted), so that a call waiting for one returns.
+void killChildren()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::istringstream children(readFile(task.path().string() + "/children"));
+        for (pid_t pid; children >> pid;)
+            kill(pid, SIGKILL);
+    }
+}
+
+// A call that shows the question box, run on a thread of its own. It never
+// outlives the test: if it has not returned when the test is done with it
+// (a box that never appeared, or never closed), the helper is killed so it
+// returns, and the suite goes on.
+template <typename T> class Asking {
+  public:
+    template <typename F> explicit Asking(F f) : result_(std::async(std::launch::async, f)) {}
+    ~Asking()
+    {
+        if (result_.valid() && result_.wait_for(0s) != std::future_status::ready) {
+            killChildren();
+            result_.wait();
+        }
+    }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+    // The call's result; nothing, and a failure, when it has not returned
+    // within `limit`.
+    std::optional<T> get(std::chrono::milliseconds limit = 20s)
+    {
+        if (result_.wait_for(limit) != std::future_status::ready) {
+            ADD_FAILURE() << "the question box did not close within " << limit.count() << " ms";
+            killChildren();
+            result_.wait();
+            return std::nullopt;
+        }
+        return result_.get();
+    }
+
+  private:
+    std::future<T> result_;
+};
+
 class QuestionTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -55,19 +104,19 @@ class QuestionTest : public ::testing::Test {
     // `keys`, or with a close request, and returns what `asking` returned.
     template <typename F> auto answerWhile(F asking, const std::string& keys)
     {
-        auto result = std::async(std::launch::async, asking);
+        Asking<decltype(asking())> call(asking);
         const Window box = x_->waitForWindow(questionTitle, 20s);
-        EXPECT_NE(box, 0u) << "the question box did not appear";
-        if (box != 0) {
-            if (keys == "close") {
-                x_->closeRequest(box);
-            } else {
-                EXPECT_TRUE(x_->focus(box));
-                x_->key(keys);
-            }
+        if (box == 0) {
+            ADD_FAILURE() << "the question box did not appear within 20 s";
+            return std::optional<decltype(asking())>();
         }
-        EXPECT_EQ(result.wait_for(20s), std::future_status::ready) << "the box did not close";
-        return result.get();
+        if (keys == "close") {
+            x_->closeRequest(box);
+        } else {
+            EXPECT_TRUE(x_->focus(box));
+            x_->key(keys);
+        }
+        return call.get();
     }
 
     std::unique_ptr<XServer> server_;
@@ -125,14 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
+// The box's text, icon and buttons as the desktop's accessibility interface
+// reads them from the dialog itself, on a session bus of the test's own;
+// the icon's colour from its pixels.
+TEST_F(QuestionTest, BoxShowsTheCaptionTextButtonsAndIcon)
 {
-    auto result = std::async(std::launch::async, [] { return askFullScreen(); });
+    std::string why;
+    const std::unique_ptr<SessionBus> bus = SessionBus::start(&why);
+    ASSERT_TRUE(bus) << why;
+    Asking<bool> asking([] { return askFullScreen(); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
-    ASSERT_NE(box, 0u);
-    // The box is drawn: its text, two buttons and the question icon make
-    // more than a plain background. The blue of the question icon is the
-    // only saturated colour the theme draws in a message box.
+    ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
+
+    // The caption is the box's title, by which it was found above.
+    const std::vector<Accessible> expected = {
+        {"application", "taravelle-question"},
+        {"alert", "Question"},
+        {"icon", "Question"},
+        {"label", "Click Yes to go to full screen (Recommended)"},
+        {"push button", "No"},
+        {"push button", "Yes"}};
+    std::vector<Accessible> shown;
+    const bool read = waitUntil(20s, [&] {
+        shown = accessibleObjects(questionHelperName);
+        return shown == expected;
+    });
+    std::string seen;
+    for (const Accessible& a : shown)
+        seen += "\n  " + a.role + ": " + a.name;
+    EXPECT_TRUE(read) << "the box's accessible objects:" << seen;
+
+    // The blue of the question icon is the only saturated colour the theme
+    // draws in a message box.
     Image img;
     int bluish = 0;
     const bool drawn = waitUntil(20s, [&] {
@@ -140,14 +213,12 @@ TEST_F(QuestionTest, BoxShowsTheCaptionTextAndIcon)
         bluish = 0;
         for (const Rgb& p : img.pixels)
             bluish += p.b > p.r + 60 && p.b > p.g + 20;
-        return colourCounts(img).size() > 20 && bluish > 100;
+        return bluish > 100;
     });
-    EXPECT_TRUE(drawn) << colourCounts(img).size() << " colours, " << bluish
-                       << " bluish pixels: the box shows no text and icon";
+    EXPECT_TRUE(drawn) << bluish << " bluish pixels: the box shows no question icon";
     EXPECT_TRUE(x_->focus(box));
     x_->key("alt+n");
-    ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
-    EXPECT_FALSE(result.get());
+    EXPECT_EQ(asking.get(), std::optional<bool>(false));
 }
 
 // ---- the helper failing ---------------------------------------------------
@@ -160,11 +231,10 @@ TEST_F(QuestionTest, HelperWithoutADisplayIsUnavailable)
 
 TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
 {
-    auto result = std::async(std::launch::async, [] {
-        return runQuestionBox((buildDir() + "/" + questionHelperName).c_str());
-    });
+    Asking<QuestionAnswer> asking(
+        [] { return runQuestionBox((buildDir() + "/" + questionHelperName).c_str()); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
-    ASSERT_NE(box, 0u);
+    ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
     Atom type;
     int format;
     unsigned long count, after;
@@ -175,8 +245,7 @@ TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
     const pid_t pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
     XFree(data);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
-    ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
-    EXPECT_EQ(result.get(), answerNo);
+    EXPECT_EQ(asking.get(), std::optional<QuestionAnswer>(answerNo));
     struct stat st;
     EXPECT_NE(stat(("/proc/" + std::to_string(pid)).c_str(), &st), 0) << "the helper is reaped";
 }
@@ -251,30 +320,50 @@ auto withTerminal(bool terminal, const std::string& typed, std::string* printed,
     return result;
 }
 
-struct TypedCase {
+// The answer typed at the prompt, read by the parser alone.
+struct LineCase {
     const char* name;
-    const char* typed;
+    const char* line; // as fgets leaves it
     bool yes;
 };
 
-class TerminalTest : public ::testing::TestWithParam<TypedCase> {};
+class AnswerLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(AnswerLineTest, ReadsYesOrNo)
+{
+    EXPECT_EQ(isYes(GetParam().line), GetParam().yes) << "'" << GetParam().line << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AnswerLineTest,
+    ::testing::Values(
+        LineCase{"y", "y\n", true}, LineCase{"Y", "Y\n", true}, LineCase{"yes", "yes\n", true},
+        LineCase{"YES", "YES\n", true}, LineCase{"yEs", "yEs\n", true},
+        LineCase{"BlanksAround", " \t Yes \t\n", true}, LineCase{"CrLf", "y\r\n", true},
+        LineCase{"NoNewlineAtTheEnd", "yes", true}, LineCase{"n", "n\n", false},
+        LineCase{"no", "no\n", false}, LineCase{"EmptyLine", "\n", false},
+        LineCase{"Nothing", "", false}, LineCase{"OnlyBlanks", "  \n", false},
+        LineCase{"Ye", "ye\n", false}, LineCase{"Yess", "yess\n", false},
+        LineCase{"Yellow", "yellow\n", false}, LineCase{"SpaceInside", "y es\n", false},
+        LineCase{"TwoWords", "yes please\n", false}, LineCase{"CrInside", "y\rx\n", false},
+        LineCase{"LeadingDash", "-y\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The prompt itself, on a real terminal: it is shown on standard error, and
+// what is typed there is the answer.
+class TerminalTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TerminalTest, AsksOnTheTerminal)
 {
     std::string printed;
-    const bool yes = withTerminal(true, GetParam().typed, &printed, [] { return askOnTerminal(); });
+    const bool yes = withTerminal(true, GetParam().line, &printed, [] { return askOnTerminal(); });
     EXPECT_EQ(yes, GetParam().yes);
     EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, TerminalTest,
-                         ::testing::Values(TypedCase{"y", "y\n", true}, TypedCase{"Y", "Y\n", true},
-                                           TypedCase{"yes", "yes\n", true},
-                                           TypedCase{"YesSpaced", "  Yes \n", true},
-                                           TypedCase{"n", "n\n", false},
-                                           TypedCase{"no", "no\n", false},
-                                           TypedCase{"EmptyLineIsNo", "\n", false},
-                                           TypedCase{"OtherWordIsNo", "yellow\n", false}),
+                         ::testing::Values(LineCase{"Yes", "  Yes \n", true},
+                                           LineCase{"No", "n\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalFallbackTest, HungUpTerminalAnswersNo)

@@ -16,6 +16,7 @@
 #include "support/driver.h"
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
+#include "support/scene_render.h"
 
 namespace {
 const Rgb black = {0, 0, 0};
@@ -52,19 +53,6 @@ template <typename F> std::string captureStdout(F f)
         text += static_cast<char>(c);
     std::fclose(file);
     return text;
-}
-
-void resetSceneState()
-{
-    angleX = angleY = angleZ = 0.0f;
-    antialiasing = false;
-    polygonMode = GL_FILL;
-    fullScreen = false;
-    glDisable(GL_POINT_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 // Side in pixels of the cube's front face, seen square-on from 5 units
@@ -129,14 +117,7 @@ class SceneTest : public ::testing::Test {
 
     static const Image& render(float ax, float ay, float az, int width, int height)
     {
-        angleX = ax;
-        angleY = ay;
-        angleZ = az;
-        resizeView(width, height);
-        const int before = hooks::swaps;
-        renderFrame();
-        EXPECT_EQ(hooks::swaps, before + 1) << "one swap per frame";
-        return hooks::lastFrame;
+        return renderScene({ax, ay, az}, width, height);
     }
 };
 
@@ -260,6 +241,16 @@ TEST_F(SceneTest, ProjectionArgumentsAreExact)
     EXPECT_EQ(hooks::lastPerspective.zFar, 20.0);
 }
 
+TEST_F(SceneTest, CameraStandsSixUnitsUpTheZAxisLookingAtTheCentre)
+{
+    render(10, 20, 30, 350, 350);
+    const double expected[9] = {0, 0, 6, 0, 0, 0, 0, 1, 0}; // eye, centre, up
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(hooks::lastLookAt[i]),
+                  std::bit_cast<std::uint64_t>(expected[i]))
+            << "argument " << i << " is " << hooks::lastLookAt[i];
+}
+
 TEST_F(SceneTest, HeightZeroGivesOnePixelViewportAndAspectEqualToWidth)
 {
     resizeView(300, 0);
@@ -338,28 +329,37 @@ struct StepCase {
     float ex, ey, ez; // after the step
 };
 
-class StepTest : public SceneTest, public ::testing::WithParamInterface<StepCase> {};
+// The step alone: a pure function of the angles and the time passed.
+class StepTest : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(StepTest, AdvancesEachAngleToTheExactFloat)
+TEST_P(StepTest, TurnsEachAngleToTheExactFloat)
 {
     const StepCase& c = GetParam();
+    const TurnAngles to = turnedBy({c.ax, c.ay, c.az}, c.delta);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to.x), std::bit_cast<std::uint32_t>(c.ex))
+        << std::hexfloat << "x " << to.x << ", expected " << c.ex;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to.y), std::bit_cast<std::uint32_t>(c.ey))
+        << std::hexfloat << "y " << to.y << ", expected " << c.ey;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to.z), std::bit_cast<std::uint32_t>(c.ez))
+        << std::hexfloat << "z " << to.z << ", expected " << c.ez;
+}
+
+// The idle callback takes the time passed from the clock, stores the step's
+// angles and asks for a redraw.
+TEST_F(SceneTest, IdleStepStoresTheStepOfTheTimePassedAndAsksForARedraw)
+{
     hooks::scriptedClock = true;
     lastTime = 5000;
-    hooks::clockNow = 5000 + c.delta;
-    angleX = c.ax;
-    angleY = c.ay;
-    angleZ = c.az;
+    hooks::clockNow = 6710;
+    angleX = 0x1.06baa8p+3f;
+    angleY = 0x1.57c8f4p+5f;
+    angleZ = 0x1.06baa8p+3f;
     const int redraws = hooks::redisplayRequests;
-
     advanceRotation();
-
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleX), std::bit_cast<std::uint32_t>(c.ex))
-        << std::hexfloat << "angleX " << angleX << ", expected " << c.ex;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleY), std::bit_cast<std::uint32_t>(c.ey))
-        << std::hexfloat << "angleY " << angleY << ", expected " << c.ey;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleZ), std::bit_cast<std::uint32_t>(c.ez))
-        << std::hexfloat << "angleZ " << angleZ << ", expected " << c.ez;
-    EXPECT_EQ(lastTime, hooks::clockNow);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleX), std::bit_cast<std::uint32_t>(0x1.e8d756p+6f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleY), std::bit_cast<std::uint32_t>(0x1.39f23cp+7f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(angleZ), std::bit_cast<std::uint32_t>(0x1.666baap+7f));
+    EXPECT_EQ(lastTime, 6710);
     EXPECT_EQ(hooks::redisplayRequests, redraws + 1) << "every step asks for a redraw";
 }
 

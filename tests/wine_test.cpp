@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/window_manager.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -34,6 +39,13 @@ std::string crlf(const std::string& text)
         out += c;
     }
     return out;
+}
+
+// A Linux path as Wine's Z: drive shows it, without the drive.
+std::string windowsPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::string withoutCr(std::string text)
@@ -103,6 +115,26 @@ class WineTest : public ::testing::Test {
         server_ = XServer::startXvfb(&why, width, height, depth);
         ASSERT_TRUE(server_) << why;
     }
+    // The screen's mode as RandR has it: Wine switches through RandR.
+    static std::pair<int, int> currentMode(XConnection& x)
+    {
+        std::pair<int, int> mode = {0, 0};
+        XRRScreenResources* res = XRRGetScreenResourcesCurrent(x.get(), DefaultRootWindow(x.get()));
+        for (int i = 0; res != nullptr && i < res->ncrtc && mode.first == 0; ++i) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(x.get(), res, res->crtcs[i]);
+            if (crtc != nullptr && crtc->mode != None)
+                mode = {static_cast<int>(crtc->width), static_cast<int>(crtc->height)};
+            if (crtc != nullptr)
+                XRRFreeCrtcInfo(crtc);
+        }
+        if (res != nullptr)
+            XRRFreeScreenResources(res);
+        return mode;
+    }
+    static bool waitForMode(XConnection& x, int width, int height)
+    {
+        return waitUntil(20s, [&] { return currentMode(x) == std::pair<int, int>{width, height}; });
+    }
     std::unique_ptr<Demo> start(const std::vector<std::string>& args = {})
     {
         return std::make_unique<Demo>(server_->display(), args, wineEnv(server_->display()),
@@ -126,6 +158,21 @@ class WineTest : public ::testing::Test {
     {
         std::string out;
         runWine({wine, windowsBuild + "/window_text.exe", title}, server_->display(), &out);
+        return withoutCr(out);
+    }
+    // Restores a window and brings it to the foreground, as a click on its
+    // taskbar button does.
+    int restoreWindow(const std::string& title)
+    {
+        return runWine({wine, windowsBuild + "/window_text.exe", "--restore", title},
+                       server_->display());
+    }
+    // "minimised" or "normal", as Windows holds the window.
+    std::string windowState(const std::string& title)
+    {
+        std::string out;
+        runWine({wine, windowsBuild + "/window_text.exe", "--state", title}, server_->display(),
+                &out);
         return withoutCr(out);
     }
 
@@ -161,6 +208,56 @@ TEST(WindowsBinaryTest, NeedsOnlyWindowsOwnDlls)
         EXPECT_TRUE(used.count(dll)) << dll;
 }
 
+std::string run(const std::vector<std::string>& argv)
+{
+    Process p(argv);
+    const ProcessResult r = p.wait(60s);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << argv[0] << ": " << p.err();
+    return p.out();
+}
+
+TEST(WindowsBinaryTest, HoldsVersionIconAndManifestResources)
+{
+    const std::string exe = windowsBuild + "/taravelle.exe";
+    // Named resources first, then by type: one icon group, the toolkit's
+    // GLUT_ICON, with its five images; the version; the manifest.
+    std::istringstream listing(run({"/usr/bin/wrestool", "-l", exe}));
+    std::vector<std::string> resources;
+    for (std::string line; std::getline(listing, line);)
+        resources.push_back(line.substr(0, line.find(" [")));
+    EXPECT_EQ(resources, (std::vector<std::string>{
+                             "--type=3 --name=1 --language=1033",
+                             "--type=3 --name=2 --language=1033",
+                             "--type=3 --name=3 --language=1033",
+                             "--type=3 --name=4 --language=1033",
+                             "--type=3 --name=5 --language=1033",
+                             "--type=14 --name='GLUT_ICON' --language=1033",
+                             "--type=16 --name=1 --language=1033",
+                             "--type=24 --name=1 --language=1033",
+                         }));
+
+    TempDir dir;
+    const std::string ico = dir.path() + "/taravelle.ico";
+    run({"/usr/bin/wrestool", "-x", "--type=14", "--name=GLUT_ICON", "-o", ico, exe});
+    EXPECT_EQ(run({"/usr/bin/icotool", "-l", ico}),
+              "--icon --index=1 --width=16 --height=16 --bit-depth=32 --palette-size=0\n"
+              "--icon --index=2 --width=24 --height=24 --bit-depth=32 --palette-size=0\n"
+              "--icon --index=3 --width=32 --height=32 --bit-depth=32 --palette-size=0\n"
+              "--icon --index=4 --width=48 --height=48 --bit-depth=32 --palette-size=0\n"
+              "--icon --index=5 --width=256 --height=256 --bit-depth=32 --palette-size=0\n");
+
+    const std::string manifest =
+        run({"/usr/bin/wrestool", "-x", "--raw", "--type=24", "--name=1", exe});
+    EXPECT_EQ(manifest, readFile(windowsBuild + "/taravelle.manifest")) << "the build's manifest";
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    for (const char* element : {"<compatibility", "<supportedOS"})
+        EXPECT_EQ(manifest.find(element), std::string::npos)
+            << "declaring Windows 8 or later takes the 16-bit modes away";
+}
+
 TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
 {
     Process p({"/usr/bin/cmake", "-E", "tar", "tf", zipPath});
@@ -169,10 +266,88 @@ TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
     std::set<std::string> entries;
     for (std::string line; std::getline(lines, line);)
         entries.insert(line);
-    EXPECT_EQ(entries,
-              (std::set<std::string>{"taravelle/", "taravelle/taravelle.exe",
-                                     "taravelle/README.txt", "taravelle/COPYING-freeglut.txt"}))
+    EXPECT_EQ(entries, (std::set<std::string>{"taravelle/taravelle.exe", "taravelle/README.txt",
+                                              "taravelle/COPYING-freeglut.txt"}))
         << p.out();
+}
+
+// The zip's README names every DLL the program imports; it and the
+// licence have Windows' line ends.
+TEST(WindowsZipTest, ReadmeListsEveryDllAndTextsEndLinesWithCrLf)
+{
+    TempDir dir;
+    run({"/usr/bin/unzip", "-q", zipPath, "-d", dir.path()});
+    const std::string readme = readFile(dir.path() + "/taravelle/README.txt");
+    std::istringstream dump(run(
+        {"/usr/bin/x86_64-w64-mingw32-objdump", "-p", dir.path() + "/taravelle/taravelle.exe"}));
+    int dlls = 0;
+    for (std::string line; std::getline(dump, line);) {
+        const size_t at = line.find("DLL Name: ");
+        if (at == std::string::npos)
+            continue;
+        ++dlls;
+        const std::string dll = line.substr(at + 10);
+        EXPECT_NE(readme.find(dll), std::string::npos) << dll << " is not in the README";
+    }
+    EXPECT_EQ(dlls, 8);
+    for (const char* text : {"README.txt", "COPYING-freeglut.txt"}) {
+        const std::string bytes = readFile(dir.path() + "/taravelle/" + text);
+        ASSERT_FALSE(bytes.empty()) << text;
+        EXPECT_TRUE(bytes.ends_with("\r\n")) << text;
+        EXPECT_EQ(crlf(withoutCr(bytes)), bytes) << text << ": every line ends with CR LF";
+    }
+}
+
+// The PE header's link time, seconds since 1970.
+uint32_t peTimestamp(const std::string& exe)
+{
+    const std::string bytes = readFile(exe);
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return v;
+    };
+    return u32(u32(0x3c) + 8); // e_lfanew, then past "PE\0\0" and two 16-bit fields
+}
+
+// `make windows` in two clones of the commit, in folders of different
+// depths: the same zip, byte for byte, its program stamped with the
+// commit's time and stripped.
+TEST(WindowsZipTest, TwoClonesInTwoFoldersGiveTheSameBytes)
+{
+    TempDir scratch;
+    const std::string commit =
+        withoutCr(run({"/usr/bin/git", "-C", TARAVELLE_SOURCE_DIR, "rev-parse", "HEAD"}));
+    const std::vector<std::string> clones = {scratch.path() + "/a",
+                                             scratch.path() + "/some/deeper/folder/b"};
+    std::vector<std::unique_ptr<Process>> builds;
+    for (const std::string& clone : clones) {
+        run({"/usr/bin/git", "clone", "--quiet", "--no-checkout", TARAVELLE_SOURCE_DIR, clone});
+        run({"/usr/bin/git", "-C", clone, "checkout", "--quiet", commit.substr(0, 40)});
+        builds.push_back(std::make_unique<Process>(
+            std::vector<std::string>{clone + "/scripts/build-windows", clone + "/build-windows",
+                                     "-DBUILD_TESTING=OFF"},
+            std::vector<std::string>{"SOURCE_DATE_EPOCH", "TARAVELLE_WINDOWS_TESTS"}));
+    }
+    for (auto& build : builds) {
+        const ProcessResult r = build->wait(600s);
+        ASSERT_TRUE(r.exited && r.exitCode == 0) << build->err();
+    }
+    const std::string zip = "/dist/taravelle-windows-x86_64.zip";
+    const std::string first = readFile(clones[0] + zip);
+    ASSERT_GT(first.size(), 100000u);
+    EXPECT_TRUE(first == readFile(clones[1] + zip)) << "the two zips differ";
+
+    const std::string exe = clones[0] + "/build-windows/taravelle/zip/taravelle/taravelle.exe";
+    const std::string commitTime =
+        run({"/usr/bin/git", "-C", clones[0], "log", "-1", "--format=%ct"});
+    EXPECT_EQ(std::to_string(peTimestamp(exe)) + "\n", commitTime);
+    const std::string sections = run({"/usr/bin/x86_64-w64-mingw32-objdump", "-h", exe});
+    EXPECT_NE(sections.find(" .text "), std::string::npos);
+    EXPECT_EQ(sections.find(".debug"), std::string::npos) << "stripped";
+    EXPECT_LT(readFile(exe).size(),
+              readFile(clones[0] + "/build-windows/taravelle/taravelle.exe").size());
 }
 
 TEST_F(WineTest, VersionAndHelpWithoutADisplay)
@@ -180,6 +355,48 @@ TEST_F(WineTest, VersionAndHelpWithoutADisplay)
     std::string out;
     EXPECT_EQ(runWine({wine, windowsBuild + "/taravelle.exe", "--version"}, "", &out), 0);
     EXPECT_EQ(out, "taravelle 1.0\r\n");
+}
+
+// --help as Windows users write it too; it speaks of Windows only.
+TEST_F(WineTest, HelpSpeaksOfWindowsAlsoAsSlashQuestionMark)
+{
+    std::string help;
+    ASSERT_EQ(runWine({wine, windowsBuild + "/taravelle.exe", "--help"}, "", &help), 0);
+    EXPECT_TRUE(
+        help.starts_with("Usage: taravelle [--fullscreen | --window] [toolkit options]\r\n"))
+        << help;
+    EXPECT_EQ(crlf(withoutCr(help)), help) << "every line ends with CR LF";
+    for (const char* windows :
+         {"  -display DEVICE   the display device, such as \\\\.\\DISPLAY2\r\n",
+          "Return or Y for Yes, N for No", "--help, /?, -?", "(Alt+Tab)", "Ctrl+C, Ctrl+Break"})
+        EXPECT_NE(help.find(windows), std::string::npos) << windows;
+    for (const char* unix : {"X11", "X display", "DISPLAY ", "$DISPLAY", "Mesa", "vblank", "-sync",
+                             "-direct", "-indirect"})
+        EXPECT_EQ(help.find(unix), std::string::npos) << unix;
+    for (const char* spelling : {"/?", "-?"}) {
+        std::string out;
+        EXPECT_EQ(runWine({wine, windowsBuild + "/taravelle.exe", spelling}, "", &out), 0)
+            << spelling;
+        EXPECT_EQ(out, help) << spelling;
+    }
+}
+
+// What Properties > Details shows, through Windows' own version API.
+TEST_F(WineTest, VersionInformationNamesTheProgram)
+{
+    std::string out;
+    ASSERT_EQ(runWine({wine, windowsBuild + "/file_version.exe", windowsBuild + "/taravelle.exe"},
+                      "", &out),
+              0);
+    EXPECT_EQ(withoutCr(out), "CompanyName=Dorvane Quillemet\n"
+                              "FileDescription=A turning cube with six coloured faces, drawn with "
+                              "OpenGL\n"
+                              "FileVersion=1.0\n"
+                              "InternalName=taravelle\n"
+                              "LegalCopyright=Copyright 2026 Dorvane Quillemet\n"
+                              "OriginalFilename=taravelle.exe\n"
+                              "ProductName=taravelle\n"
+                              "ProductVersion=1.0\n");
 }
 
 // ---- the question and the window -------------------------------------------
@@ -209,8 +426,8 @@ struct WineAnswerCase {
 class WineAnswerTest : public WineTest, public ::testing::WithParamInterface<WineAnswerCase> {};
 
 // On a 1024x768 screen every answer opens the window: No directly, Yes
-// because the toolkit, naming the display device after Wine's $DISPLAY,
-// reports a switch that never happened.
+// because the display offers no 640x480 mode. $DISPLAY is set, as Wine
+// always has it: the toolkit must not take it for a display device.
 TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 {
     startServer(1024, 768, 24);
@@ -223,6 +440,7 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
     ASSERT_NE(frame, 0u) << demo->process().err();
     EXPECT_TRUE(waitUntil(20s, [&] { return !demo->x().mappedWindowNamed("FREEGLUT"); }))
         << "no full-screen window is left";
+    EXPECT_EQ(demo->x().windowsNamed(windowTitle), std::vector<Window>{frame}) << "one window";
     int x, y, width, height;
     demo->x().geometry(frame, &x, &y, &width, &height);
     EXPECT_EQ(x, 100);
@@ -235,12 +453,72 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
     EXPECT_EQ(demo->waitForOutput(report.size()), report);
     demo->expectQuitOnEscape(frame); // Wine keeps the focus on the frame
     EXPECT_EQ(demo->process().out(), report + crlf(farewell));
+    // The toolkit says so when the 640x480 switch fails; nothing else.
+    const std::string err = demo->process().err();
+    EXPECT_EQ(err, GetParam().keys == std::string("n")
+                       ? ""
+                       : "freeglut (Z:" + windowsPath(windowsBuild) +
+                             "\\taravelle.exe): The graphics mode is not supported. Problem with "
+                             "requested mode: 640x480:16@0\r\n")
+        << "no complaint about a display device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WineAnswerTest,
                          ::testing::Values(WineAnswerCase{"No", "n"}, WineAnswerCase{"YesByY", "y"},
                                            WineAnswerCase{"YesByReturn", "Return"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct WineDpiCase {
+    const char* name;
+    int dpi; // the system's setting: 96 is 100 %
+    std::vector<std::string> args;
+    int width, height; // the client area's
+};
+
+class WineDpiTest : public WineTest, public ::testing::WithParamInterface<WineDpiCase> {
+  protected:
+    void TearDown() override
+    {
+        runWine({wine, "reg", "delete", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"});
+        WineTest::TearDown();
+    }
+};
+
+// The default 350x350 keeps its size to the eye at any DPI, and stays sharp:
+// the program is DPI aware and scales it itself. A size given stays as given.
+TEST_P(WineDpiTest, WindowIsSizedByTheDpi)
+{
+    const WineDpiCase& c = GetParam();
+    ASSERT_EQ(runWine({wine, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                       "REG_DWORD", "/d", std::to_string(c.dpi), "/f"}),
+              0);
+    stopWineserver();
+    startServer(1024, 768, 24);
+    std::vector<std::string> args = {"--window"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::unique_ptr<Demo> demo = start(args);
+    const Window frame = demo->waitForWindow();
+    ASSERT_NE(frame, 0u) << demo->process().err();
+    const Window client = clientOf(demo->x(), frame);
+    ASSERT_NE(client, 0u);
+    int x, y, width = 0, height = 0;
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              demo->x().geometry(client, &x, &y, &width, &height);
+                              return width == c.width && height == c.height;
+                          }))
+        << width << "x" << height;
+    demo->expectQuitOnEscape(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, WineDpiTest,
+    ::testing::Values(WineDpiCase{"Dpi96", 96, {}, 350, 350},
+                      WineDpiCase{"Dpi144", 144, {}, 525, 525},
+                      WineDpiCase{"Dpi192", 192, {}, 700, 700},
+                      WineDpiCase{
+                          "Dpi144SizeGiven", 144, {"-geometry", "300x200+100+100"}, 300, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Face colours among a frame's pixels.
 int facePixels(const Image& img)
@@ -290,16 +568,25 @@ TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
 
 // ---- game mode ---------------------------------------------------------------
 
-TEST_F(WineTest, YesOnA640x480ScreenEntersGameModeAndEscapeLeavesIt)
+struct WineDeviceCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class WineGameModeTest : public WineTest, public ::testing::WithParamInterface<WineDeviceCase> {};
+
+// With $DISPLAY set, as Wine has it, and without -display too: only
+// -display names a display device.
+TEST_P(WineGameModeTest, YesOnA640x480ScreenEntersGameModeTitledAndEscapeLeavesIt)
 {
     startServer(640, 480, 16);
     const std::string report = crlf(expectedReport(driverStrings(server_->display())));
-    // The display device by its Windows name, not Wine's $DISPLAY.
-    std::unique_ptr<Demo> demo = start({"-display", "\\\\.\\DISPLAY1"});
+    std::unique_ptr<Demo> demo = start(GetParam().args);
     demo->answer("y");
-    const Window full = demo->x().waitForWindow("FREEGLUT", 20s);
+    const Window full = demo->x().waitForWindow(windowTitle, 20s);
     ASSERT_NE(full, 0u) << demo->process().err();
-    EXPECT_TRUE(demo->x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+    EXPECT_EQ(demo->x().windowsNamed(windowTitle), std::vector<Window>{full}) << "one window";
+    EXPECT_TRUE(demo->x().windowsNamed("FREEGLUT").empty()) << "not the toolkit's name";
     int x, y, width, height;
     demo->x().geometry(full, &x, &y, &width, &height);
     EXPECT_EQ(x, 0);
@@ -322,6 +609,118 @@ TEST_F(WineTest, YesOnA640x480ScreenEntersGameModeAndEscapeLeavesIt)
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(demo->process().out(), report + crlf(farewell));
+    EXPECT_EQ(demo->process().err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WineGameModeTest,
+                         ::testing::Values(WineDeviceCase{"Primary", {}},
+                                           WineDeviceCase{"Named",
+                                                          {"-display", "\\\\.\\DISPLAY1"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real switches, on Xorg with the dummy driver.
+
+struct WineEndCase {
+    const char* name;
+    bool ctrlC; // else taskkill, which asks the program's windows to close
+    int exitCode;
+};
+
+class WineEndTest : public WineTest, public ::testing::WithParamInterface<WineEndCase> {};
+
+// Ended from outside in full screen: the desktop's mode is back before the
+// program ends. Wine hands SIGINT to the console program as CTRL_C_EVENT,
+// which ends it with Windows' STATUS_CONTROL_C_EXIT (its low byte is what
+// Wine exits with); taskkill closes the window, after which the toolkit
+// leaves game mode itself and ends it with 0.
+TEST_P(WineEndTest, EndedInGameModeGivesTheDesktopModeBack)
+{
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
+    if (!server_)
+        return;
+    std::unique_ptr<Demo> demo = start({"--fullscreen"});
+    ASSERT_NE(demo->x().waitForWindow(windowTitle, 30s), 0u) << demo->process().err();
+    ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
+    if (GetParam().ctrlC)
+        demo->process().kill(SIGINT);
+    else
+        EXPECT_EQ(runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display()), 0);
+    const ProcessResult r = demo->process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
+    EXPECT_EQ(currentMode(demo->x()), (std::pair<int, int>{1024, 768})) << "the desktop mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WineEndTest,
+                         ::testing::Values(WineEndCase{"CtrlC", true, 0xC000013A & 0xFF},
+                                           WineEndCase{"Taskkill", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A client of the window manager's, activated as a pager activates windows
+// (_NET_ACTIVE_WINDOW, source 2).
+Window activateOtherWindow(XConnection& x)
+{
+    Display* d = x.get();
+    const Window other =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, WhitePixel(d, 0));
+    XStoreName(d, other, "another program");
+    XMapWindow(d, other);
+    XSync(d, False);
+    waitUntil(20s, [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, other, &a) && a.map_state == IsViewable;
+    });
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = other;
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XSync(d, False);
+    return other;
+}
+
+// Alt+Tab in full screen: another window activated leaves the mode and
+// minimises the program; back in front, it switches to 640x480 again.
+TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItReturns)
+{
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
+    if (!server_)
+        return;
+    std::string why;
+    std::unique_ptr<WindowManager> wm = WindowManager::startOpenbox(server_->display(), &why);
+    ASSERT_TRUE(wm) << why;
+    std::unique_ptr<Demo> demo = start({"--fullscreen"});
+    const Window full = demo->x().waitForWindow(windowTitle, 30s);
+    ASSERT_NE(full, 0u) << demo->process().err();
+    ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
+
+    activateOtherWindow(demo->x());
+    EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode while away";
+    EXPECT_TRUE(waitUntil(20s, [&] { return windowState(windowTitle) == "minimised\n"; }));
+    int x, y, width, height;
+    demo->x().geometry(demo->x().frameOf(full), &x, &y, &width, &height);
+    EXPECT_LT(width * height, 640 * 480 / 10) << "no longer over the other window";
+    EXPECT_TRUE(demo->process().running());
+
+    EXPECT_EQ(restoreWindow(windowTitle), 0);
+    EXPECT_TRUE(waitForMode(demo->x(), 640, 480)) << "640x480 again";
+    EXPECT_TRUE(waitUntil(20s, [&] { return windowState(windowTitle) == "normal\n"; }));
+    const Window back = demo->x().waitForWindow(windowTitle, 20s);
+    demo->x().geometry(demo->x().frameOf(back), &x, &y, &width, &height);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+
+    demo->type(back, "Escape");
+    const ProcessResult r = demo->process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode after Escape";
 }
 
 // ---- the scene tests, built for Windows ------------------------------------
@@ -333,10 +732,14 @@ TEST_F(WineTest, SceneTestsPassWithTheSameCasesAsOnLinux)
     ASSERT_EQ(runWine({wine, windowsBuild + "/scene_test.exe", "--gtest_list_tests"},
                       server_->display(), &windowsList),
               0);
-    Process linux({buildDir() + "/scene_test", "--gtest_list_tests"}, {"DISPLAY"});
+    // All but the X11 suite that judges the real Linux binary's frames.
+    Process linux(
+        {buildDir() + "/scene_test", "--gtest_list_tests", "--gtest_filter=-*/RealFrameTest.*"},
+        {"DISPLAY"});
     ASSERT_TRUE(linux.wait(120s).exited);
     const std::string linuxList = linux.out();
-    ASSERT_NE(linuxList.find("AdvancesEachAngleToTheExactFloat"), std::string::npos);
+    ASSERT_NE(linuxList.find("TurnsEachAngleToTheExactFloat"), std::string::npos);
+    ASSERT_EQ(linuxList.find("RealFrameTest"), std::string::npos);
     EXPECT_EQ(testNames(windowsList), testNames(linuxList)) << "the same tests and cases on both";
 
     const int status =

@@ -41,6 +41,7 @@ bool helperPath(char* path, std::size_t size)
     }
     return false;
 }
+} // namespace
 
 bool isYes(const char* line)
 {
@@ -55,7 +56,6 @@ bool isYes(const char* line)
         ++line;
     return *line == '\n' || *line == '\0';
 }
-} // namespace
 
 QuestionAnswer runQuestionBox(const char* path)
 {

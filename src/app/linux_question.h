@@ -22,4 +22,8 @@ QuestionAnswer runQuestionBox(const char* path);
 // input is one, otherwise answers No without asking.
 bool askOnTerminal();
 
+// Whether a line typed at the terminal prompt means Yes: "y" or "yes" in
+// any case, with blanks around it; anything else is No.
+bool isYes(const char* line);
+
 #endif

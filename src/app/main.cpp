@@ -33,9 +33,10 @@ int main(int argc, char** argv)
 
     setupFullScreen();
     if (!fullScreen || fullScreenInWindow()) {
-        glutCreateWindow("Taravelle (Quillemet Dorvane)");
+        glutCreateWindow(programTitle);
         describeWindow();
     }
+    settleWindow(geometryGivesSize(geometry));
     enterFullScreenInWindow();
 
     setupRendering();

@@ -18,7 +18,7 @@ bool is(const char* arg, const char* name)
 void readCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "--help")) {
+        if (asksForHelp(argv[i])) {
             std::fputs(usageText, stdout);
             std::exit(0);
         }

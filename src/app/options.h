@@ -11,6 +11,8 @@ extern const char* geometry;    // the -geometry option's value, or nullptr
 
 // The --help text; each platform names its own toolkit options.
 extern const char usageText[];
+// Whether `arg` asks for that text: --help, and the platform's own spellings.
+bool asksForHelp(const char* arg);
 
 // Whether a -geometry value starts with a whole, non-empty size ("WxH").
 // The toolkit takes a size from it even when it holds none.

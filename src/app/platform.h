@@ -14,6 +14,13 @@ bool displaySwitchedTo(int width, int height, int depth);
 // game mode, then ends the program as that signal would.
 void leaveGameModeOnSignals();
 
+// The window is up and current, the game-mode one or the ordinary one.
+// Where the window system expects it: the game-mode window gets the
+// program's title and leaves the mode while another program has the
+// foreground; the ordinary one is sized by the monitor's DPI, unless the
+// command line gave its size.
+void settleWindow(bool sizeGiven);
+
 // Whether full screen is the ordinary window made full screen rather than
 // the toolkit's game mode (Xwayland, where game mode gets no keyboard).
 bool fullScreenInWindow();

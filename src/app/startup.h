@@ -2,6 +2,9 @@
 #ifndef TARAVELLE_STARTUP_H
 #define TARAVELLE_STARTUP_H
 
+// The windows' title, in the taskbar and Alt+Tab too.
+inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
+
 // Asks the full-screen question (unless the command line answered it) and,
 // on Yes, enters the 640x480 16-bit game mode if the display offers it and
 // really switches. Leaves the outcome in fullScreen.

@@ -1,35 +1,45 @@
-// --help on Windows.
+// --help on Windows: the options and keys of the Windows build; "/?" and
+// "-?" ask for it too, as with Windows' own commands.
 #include "app/options.h"
+
+#include <cstring>
 
 const char usageText[] =
     "Usage: taravelle [--fullscreen | --window] [toolkit options]\n"
-    "       taravelle --help | --version\n"
+    "       taravelle --help | /? | --version\n"
     "\n"
     "A cube with six coloured faces turning about three axes, drawn with\n"
-    "OpenGL. At start it asks whether to run full screen (640x480, 16 bits\n"
-    "per pixel) or in a 350x350 window.\n"
+    "OpenGL. At start a message box asks whether to run full screen (640x480,\n"
+    "16 bits per pixel) or in a 350x350 window: Return or Y for Yes, N for No.\n"
     "\n"
     "Keys:\n"
     "  Escape  quit (exit status 1)\n"
     "  1       antialiasing on/off\n"
     "  2       wireframe on/off\n"
     "\n"
+    "In full screen, switching to another program (Alt+Tab) gives the desktop\n"
+    "its display mode back and minimises the program; coming back to it\n"
+    "switches to 640x480 again. Ctrl+C, Ctrl+Break or closing the console give\n"
+    "the desktop its mode back before the program ends.\n"
+    "\n"
     "Options:\n"
     "  --fullscreen      start full screen without asking\n"
     "  --window          start in a window without asking\n"
-    "  --help            show this help and exit\n"
+    "  --help, /?, -?    show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Toolkit options:\n"
-    "  -display NAME     the X display to use (default: $DISPLAY)\n"
+    "  -display DEVICE   the display device, such as \\\\.\\DISPLAY2\n"
+    "                    (default: the primary display)\n"
     "  -geometry WxH+X+Y size and position of the window (default: 350x350+100+100)\n"
-    "  -iconic           start with the window iconified\n"
-    "  -direct, -indirect  ask for a direct or an indirect GL context\n"
-    "  -sync             synchronous X calls, for debugging\n"
-    "  -gldebug          report GL errors after each frame\n"
+    "  -iconic           start with the window minimised\n"
+    "  -gldebug          report OpenGL errors after each frame\n"
     "\n"
     "Environment:\n"
-    "  DISPLAY           the X display, unless -display is given\n"
-    "  GLUT_FPS          print the frame rate every N milliseconds (e.g. 5000)\n"
-    "  vblank_mode       Mesa: 0 draws as fast as possible, 1 or more waits\n"
-    "                    for vertical sync\n";
+    "  GLUT_FPS          print the frame rate every N milliseconds (e.g. 5000)\n";
+
+bool asksForHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "/?") == 0 ||
+           std::strcmp(arg, "-?") == 0;
+}

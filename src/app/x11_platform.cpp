@@ -72,3 +72,8 @@ void leaveGameModeOnSignals()
         sigaction(sig, &action, nullptr);
     glutTimerFunc(signalPollMs, actOnSignal, 0);
 }
+
+// Nothing on X11: the game-mode window is an override-redirect window, which
+// window managers neither name nor switch away from; the X server has one
+// DPI, which the toolkit's sizes do not follow.
+void settleWindow(bool /*sizeGiven*/) {}

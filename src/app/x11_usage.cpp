@@ -1,13 +1,15 @@
 // --help on X11: the toolkit options and environment of the X11 build.
 #include "app/options.h"
 
+#include <cstring>
+
 const char usageText[] =
     "Usage: taravelle [--fullscreen | --window] [toolkit options]\n"
     "       taravelle --help | --version\n"
     "\n"
     "A cube with six coloured faces turning about three axes, drawn with\n"
-    "OpenGL. At start it asks whether to run full screen (640x480, 16 bits\n"
-    "per pixel) or in a 350x350 window.\n"
+    "OpenGL. At start it asks whether to run full screen (640x480, at the\n"
+    "depth the X server already runs at) or in a 350x350 window.\n"
     "\n"
     "Keys:\n"
     "  Escape  quit (exit status 1)\n"
@@ -33,3 +35,8 @@ const char usageText[] =
     "  GLUT_FPS          print the frame rate every N milliseconds (e.g. 5000)\n"
     "  vblank_mode       Mesa: 0 draws as fast as possible, 1 or more waits\n"
     "                    for vertical sync\n";
+
+bool asksForHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0;
+}

@@ -19,6 +19,16 @@ float wrapped(float angle)
 }
 } // namespace
 
+TurnAngles turnedBy(TurnAngles from, int deltaMs)
+{
+    // Each sum is formed in extended precision and rounded once, when stored.
+    TurnAngles to;
+    to.x = wrapped(static_cast<float>(from.x + deltaMs * rateX));
+    to.y = wrapped(static_cast<float>(from.y + deltaMs * rateY));
+    to.z = wrapped(static_cast<float>(from.z + deltaMs * rateZ));
+    return to;
+}
+
 void advanceRotation()
 {
     const int now = glutGet(GLUT_ELAPSED_TIME);
@@ -28,13 +38,10 @@ void advanceRotation()
         static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(lastTime));
     lastTime = now;
 
-    angleX = static_cast<float>(angleX + delta * rateX);
-    angleY = static_cast<float>(angleY + delta * rateY);
-    angleZ = static_cast<float>(angleZ + delta * rateZ);
-
-    angleX = wrapped(angleX);
-    angleY = wrapped(angleY);
-    angleZ = wrapped(angleZ);
+    const TurnAngles to = turnedBy({angleX, angleY, angleZ}, delta);
+    angleX = to.x;
+    angleY = to.y;
+    angleZ = to.z;
 
     glutPostRedisplay();
 }

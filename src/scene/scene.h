@@ -14,6 +14,15 @@ void drawCube(float x, float y, float z, float size);
 // modelview matrix left current and reset.
 void resizeView(int width, int height);
 
+// The cube's three angles, degrees in [0, 360).
+struct TurnAngles {
+    float x, y, z;
+};
+
+// Where the angles are `deltaMs` milliseconds after `from`: each turns at
+// its own rate, and one that reaches 360 or more starts again from 0.
+TurnAngles turnedBy(TurnAngles from, int deltaMs);
+
 // Idle callback: advances the angles by the time since the last call and
 // asks for a redraw.
 void advanceRotation();

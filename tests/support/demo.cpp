@@ -3,6 +3,7 @@
 
 #include "demo.h"
 
+#include <sstream>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -84,4 +85,28 @@ void Demo::expectQuitOnEscape(Window w)
     ASSERT_FALSE(r.timedOut) << "Escape must end the program";
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << process_->err();
     EXPECT_EQ(r.exitCode, 1);
+}
+
+std::vector<Frame> readFrames(const std::string& probeLog)
+{
+    std::vector<Frame> frames;
+    std::istringstream in(readFile(probeLog));
+    std::string a, b, c;
+    Frame f;
+    while (in >> f.ms >> a >> b >> c) {
+        f.angle[0] = std::strtod(a.c_str(), nullptr);
+        f.angle[1] = std::strtod(b.c_str(), nullptr);
+        f.angle[2] = std::strtod(c.c_str(), nullptr);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands)
+{
+    std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
+                                    "TARAVELLE_FAKE_VIDMODE_LOG=" + log};
+    if (!lands.empty())
+        env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
+    return env;
 }

@@ -12,6 +12,21 @@
 inline constexpr char questionTitle[] = "Start FullScreen?";
 inline constexpr char windowTitle[] = "Taravelle (Quillemet Dorvane)";
 
+// One frame as the frame probe logs it: the toolkit time the program last
+// read, in ms, and the three angles it turned the cube by.
+struct Frame {
+    int ms;
+    double angle[3];
+};
+std::vector<Frame> readFrames(const std::string& probeLog);
+
+// The environment that preloads the stand-in for XF86VidMode
+// (fake_vidmode.cpp) into the demo: full screen on Xvfb, each switch the
+// program asks for logged in `log`; a switch to 640x480 lands on `lands`
+// when that is given.
+std::vector<std::string> scriptedModeSwitches(const std::string& log,
+                                              const std::string& lands = "");
+
 class Demo {
   public:
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to

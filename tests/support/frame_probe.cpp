@@ -1,38 +1,91 @@
-// Preloaded into the real demo by tests: logs, for every frame, the last
-// toolkit time the program read and the three angles it turned by, and can
-// slow each frame down to change the frame rate.
-//   TARAVELLE_PROBE_LOG=FILE       one line per frame: ms angleX angleY angleZ
-//   TARAVELLE_PROBE_DELAY_MS=N     sleep N ms in every buffer swap
-//   TARAVELLE_PROBE_FROZEN_MS=N    the toolkit's clock stands at N ms
+// Preloaded into a real program (the demo, or a bench baseline) by the tests
+// and the bench: watches its frames without changing what it draws, and can
+// hold its clock or slow its frames on purpose.
+//   TARAVELLE_PROBE_LOG=FILE      one line per frame: the last toolkit time the
+//                                 program read (ms) and the three angles it
+//                                 turned by, as hexadecimal floats
+//   TARAVELLE_PROBE_COUNTER=FILE  rewritten every 50 ms and at the first swap:
+//                                 swaps, now and first-swap times, in
+//                                 CLOCK_MONOTONIC nanoseconds
+//   TARAVELLE_PROBE_POSE_MS=N     the toolkit's clock reads 0 until the first
+//                                 swap and N ever after: the cube turns once to
+//                                 its angles at N ms and stays there, so two
+//                                 programs started apart draw the same frames
+//   TARAVELLE_PROBE_DELAY_MS=N    sleeps N ms in every swap (fewer frames)
+//   TARAVELLE_PROBE_SPIN_NS=N     spins N ns in every swap (more work per frame)
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
+FILE* logFile = nullptr;
+int counterFd = -1;
+int poseMs = -1;
+long delayMs = 0;
+long long spinNs = 0;
+
 int lastElapsed = 0;
 float angles[3];
 int rotations = 0;
-FILE* logFile = nullptr;
-long delayMs = 0;
-bool frozen = false;
-int frozenMs = 0;
+long long swaps = 0;
+long long firstSwap = 0;
+long long lastWrite = 0;
 
 template <typename F> F real(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-__attribute__((constructor)) void openLog()
+long long nowNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+__attribute__((constructor)) void readSettings()
 {
     if (const char* path = std::getenv("TARAVELLE_PROBE_LOG"))
         logFile = std::fopen(path, "w");
+    if (const char* path = std::getenv("TARAVELLE_PROBE_COUNTER"))
+        counterFd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (const char* pose = std::getenv("TARAVELLE_PROBE_POSE_MS"))
+        poseMs = std::atoi(pose);
     if (const char* delay = std::getenv("TARAVELLE_PROBE_DELAY_MS"))
         delayMs = std::strtol(delay, nullptr, 10);
-    if (const char* at = std::getenv("TARAVELLE_PROBE_FROZEN_MS")) {
-        frozen = true;
-        frozenMs = static_cast<int>(std::strtol(at, nullptr, 10));
+    if (const char* spin = std::getenv("TARAVELLE_PROBE_SPIN_NS"))
+        spinNs = std::atoll(spin);
+}
+
+void logFrame()
+{
+    if (logFile != nullptr && rotations == 3) {
+        std::fprintf(logFile, "%d %a %a %a\n", lastElapsed, static_cast<double>(angles[0]),
+                     static_cast<double>(angles[1]), static_cast<double>(angles[2]));
+        std::fflush(logFile);
+    }
+    rotations = 0;
+}
+
+void countSwap()
+{
+    ++swaps;
+    if (counterFd < 0)
+        return;
+    const long long now = nowNs();
+    if (firstSwap == 0)
+        firstSwap = now;
+    if (swaps == 1 || now - lastWrite > 50000000LL) {
+        lastWrite = now;
+        char line[96];
+        const int n =
+            std::snprintf(line, sizeof line, "%20lld %20lld %20lld\n", swaps, now, firstSwap);
+        if (n > 0 && pwrite(counterFd, line, static_cast<size_t>(n), 0) < 0)
+            counterFd = -1;
     }
 }
 } // namespace
@@ -40,10 +93,10 @@ __attribute__((constructor)) void openLog()
 int glutGet(GLenum query)
 {
     static auto next = real<int (*)(GLenum)>("glutGet");
-    const int value = frozen && query == GLUT_ELAPSED_TIME ? frozenMs : next(query);
-    if (query == GLUT_ELAPSED_TIME)
-        lastElapsed = value;
-    return value;
+    if (query != GLUT_ELAPSED_TIME)
+        return next(query);
+    lastElapsed = poseMs < 0 ? next(query) : swaps == 0 ? 0 : poseMs;
+    return lastElapsed;
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
@@ -57,15 +110,16 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 void glutSwapBuffers()
 {
     static auto next = real<void (*)()>("glutSwapBuffers");
-    if (logFile != nullptr && rotations == 3) {
-        std::fprintf(logFile, "%d %a %a %a\n", lastElapsed, static_cast<double>(angles[0]),
-                     static_cast<double>(angles[1]), static_cast<double>(angles[2]));
-        std::fflush(logFile);
-    }
-    rotations = 0;
+    logFrame();
     if (delayMs > 0) {
         struct timespec ts = {delayMs / 1000, (delayMs % 1000) * 1000000};
         nanosleep(&ts, nullptr);
     }
     next();
+    if (spinNs > 0) {
+        const long long until = nowNs() + spinNs;
+        while (nowNs() < until) {
+        }
+    }
+    countSwap();
 }

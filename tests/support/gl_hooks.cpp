@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cstring>
 
 namespace hooks {
@@ -12,6 +13,7 @@ int redisplayRequests = 0;
 int swaps = 0;
 Image lastFrame;
 Perspective lastPerspective = {0, 0, 0, 0};
+double lastLookAt[9] = {};
 bool recordCapabilities = false;
 std::vector<long> capabilityCalls;
 bool scriptedGameMode = false;
@@ -56,6 +58,14 @@ void hooked::glutSwapBuffers()
         }
     }
     real::glutSwapBuffers();
+}
+
+void hooked::gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX,
+                       GLdouble centreY, GLdouble centreZ, GLdouble upX, GLdouble upY, GLdouble upZ)
+{
+    const double args[9] = {eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ};
+    std::copy(args, args + 9, hooks::lastLookAt);
+    real::gluLookAt(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
 }
 
 void hooked::gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)

@@ -24,6 +24,9 @@ struct Perspective {
 };
 extern Perspective lastPerspective;
 
+// The nine arguments of the latest gluLookAt call: eye, centre, up.
+extern double lastLookAt[9];
+
 // glEnable and glDisable calls while recording: +cap for enable, -cap for
 // disable.
 extern bool recordCapabilities;

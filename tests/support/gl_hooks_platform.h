@@ -12,6 +12,10 @@
     X(GLUT, int, glutGet, (GLenum query), (query))                                                 \
     X(GLUT, void, glutPostRedisplay, (), ())                                                       \
     X(GLUT, void, glutSwapBuffers, (), ())                                                         \
+    X(GLU, void, gluLookAt,                                                                        \
+      (GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY,            \
+       GLdouble centreZ, GLdouble upX, GLdouble upY, GLdouble upZ),                                \
+      (eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ))                                \
     X(GLU, void, gluPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar),  \
       (fovy, aspect, zNear, zFar))                                                                 \
     X(GL, void, glEnable, (GLenum cap), (cap))                                                     \
