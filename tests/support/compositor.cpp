@@ -1,6 +1,5 @@
 #include "compositor.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sys/mount.h>
 #include <sys/socket.h>
