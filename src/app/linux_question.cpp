@@ -60,8 +60,11 @@ bool isYes(const char* line)
 QuestionAnswer runQuestionBox(const char* path)
 {
     // The box opens where the program itself does, -display included.
-    if (displayName != nullptr)
+    // GTK would take a Wayland desktop's own display over it: keep it on X11.
+    if (displayName != nullptr) {
         setenv("DISPLAY", displayName, 1);
+        setenv("GDK_BACKEND", "x11", 1);
+    }
     // A launcher may have left SIGCHLD ignored: the helper's status would
     // then be lost, and Yes read as No.
     std::signal(SIGCHLD, SIG_DFL);

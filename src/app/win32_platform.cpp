@@ -133,3 +133,20 @@ void settleWindow(bool sizeGiven)
                           MulDiv(client.bottom, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI));
     }
 }
+
+bool fullScreenInWindow()
+{
+    return false;
+}
+
+bool enterWindowFullScreen(int, int)
+{
+    return false;
+}
+
+void leaveFullScreen()
+{
+    glutLeaveGameMode();
+}
+
+void describeWindow() {} // the executable carries its own name
