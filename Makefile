@@ -1,4 +1,4 @@
-# Front door: `make run`, `make test`, `make bench`, `make package`,
+# Front door: `make run`, `make test`, `make test-desktops`, `make bench`, `make package`,
 # `make windows`, `make test-windows`. CMake does the building.
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # CMake's own makes need not announce every folder they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build run test bench screenshot package windows test-windows clean
+.PHONY: all build run test test-desktops bench screenshot package windows test-windows clean
 
 all: build
 
@@ -25,7 +25,14 @@ test:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-exclude windows
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-exclude 'windows|desktops'
+
+# The program on Wayland desktops through Xwayland: weston, KWin, mutter.
+test-desktops:
+	scripts/install-deps test desktops
+	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --parallel
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-regex desktops
 
 bench:
 	scripts/install-deps bench

@@ -10,6 +10,7 @@
 #include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/window_identity.h"
 #include "support/window_manager.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
@@ -150,6 +151,17 @@ TEST_P(AppTest, WindowHasItsTitle)
         EXPECT_NE(demo.x().frameOf(w), w) << "the window manager framed it";
     }
     demo.expectOrdinaryWindow(w);
+    demo.expectQuitOnEscape(w);
+}
+
+// What the task list and Alt+Tab read: the desktop entry's class, the
+// process, the machine and the icon.
+TEST_P(AppTest, WindowNamesItselfAsTheDesktopEntry)
+{
+    Demo demo(display(), {"--window"});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    expectDemoIdentity(demo.x().get(), w, demo.process().pid());
     demo.expectQuitOnEscape(w);
 }
 

@@ -59,6 +59,12 @@ class InstalledTest : public ::testing::Test {
         const std::string icon = share + "/icons/hicolor/scalable/apps/" + appId + ".svg";
         for (const std::string& f : {desktop, metainfo, icon, share + "/man/man6/" + manPage})
             EXPECT_TRUE(isFile(f, false)) << f;
+        // Task lists take the icon at these sizes from the theme.
+        for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+            const std::string px = std::to_string(size) + "x" + std::to_string(size);
+            EXPECT_TRUE(isFile(share + "/icons/hicolor/" + px + "/apps/" + appId + ".png", false))
+                << px;
+        }
 
         std::string out;
         EXPECT_EQ(run({"/usr/bin/desktop-file-validate", desktop}, &out), 0) << out;

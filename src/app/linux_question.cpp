@@ -54,8 +54,11 @@ bool sessionBusPresent()
 QuestionAnswer runQuestionBox(const char* path)
 {
     // The box opens where the program itself does, -display included.
-    if (displayName != nullptr)
+    // GTK would take a Wayland desktop's own display over it: keep it on X11.
+    if (displayName != nullptr) {
         setenv("DISPLAY", displayName, 1);
+        setenv("GDK_BACKEND", "x11", 1);
+    }
     // Without a session bus the toolkit's accessibility bridge would start
     // one, and an accessibility bus, that outlive the box: there is no
     // accessibility service to reach then anyway.

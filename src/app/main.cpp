@@ -32,9 +32,12 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
-    if (!fullScreen)
+    if (!fullScreen || fullScreenInWindow()) {
         glutCreateWindow(programTitle);
+        describeWindow();
+    }
     settleWindow(readGeometry(geometry).sized);
+    enterFullScreenInWindow();
 
     setupRendering();
 

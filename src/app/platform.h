@@ -36,4 +36,19 @@ void leaveGameModeOnSignals();
 // command line gave its size.
 void settleWindow(bool sizeGiven);
 
+// Whether full screen is the ordinary window made full screen rather than
+// the toolkit's game mode (Xwayland, where game mode gets no keyboard).
+bool fullScreenInWindow();
+
+// With the ordinary window open: switches the display to `width` x
+// `height` and makes the window full screen; false when the switch fails.
+bool enterWindowFullScreen(int width, int height);
+
+// Leaves full screen, either kind, and puts the display mode back.
+void leaveFullScreen();
+
+// Names the ordinary window, once it is open, for the desktop's task list:
+// its class, process, machine and icon.
+void describeWindow();
+
 #endif

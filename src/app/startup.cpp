@@ -31,6 +31,8 @@ void setupFullScreen()
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
+    if (fullScreenInWindow())
+        return; // entered once the window is open: enterFullScreenInWindow
     if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
         // The switch failed after all: same fall-back as above.
         glutLeaveGameMode();
@@ -43,6 +45,18 @@ void setupFullScreen()
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.
     glutReshapeWindow(gameModeWidth, gameModeHeight);
+}
+
+void enterFullScreenInWindow()
+{
+    if (!fullScreen || !fullScreenInWindow())
+        return;
+    if (!enterWindowFullScreen(gameModeWidth, gameModeHeight)) {
+        dropModeGuard();
+        fullScreen = false; // the window stays as it is
+        return;
+    }
+    leaveGameModeOnSignals();
 }
 
 void setupRendering()

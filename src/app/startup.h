@@ -10,6 +10,11 @@ inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
 // really switches. Leaves the outcome in fullScreen.
 void setupFullScreen();
 
+// Where full screen is the ordinary window made full screen (see
+// fullScreenInWindow), enters it once main has opened the window; falls
+// back to the window as it is when the switch fails.
+void enterFullScreenInWindow();
+
 // Prints the driver report and key legend, samples the clock and sets the
 // fixed rendering state. Needs a current GL context.
 void setupRendering();

@@ -134,6 +134,23 @@ void settleWindow(bool sizeGiven)
     }
 }
 
+bool fullScreenInWindow()
+{
+    return false;
+}
+
+bool enterWindowFullScreen(int, int)
+{
+    return false;
+}
+
+void leaveFullScreen()
+{
+    glutLeaveGameMode();
+}
+
+void describeWindow() {} // the executable carries its own name
+
 bool driverDrawsWindowOf(int, int, char*, int)
 {
     return true;

@@ -98,7 +98,7 @@ void actOnSignal(int)
     }
     if (fullScreen) {
         Display* display = glXGetCurrentDisplay();
-        glutLeaveGameMode();
+        leaveFullScreen();
         if (display != nullptr)
             XSync(display, False); // the mode is back before the program goes
         fullScreen = false;

@@ -7,21 +7,25 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-// A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
-bool managed(XConnection& x)
+bool hasWindowManager(Display* dpy)
 {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    const Atom check = XInternAtom(x.get(), "_NET_SUPPORTING_WM_CHECK", False);
-    XGetWindowProperty(x.get(), DefaultRootWindow(x.get()), check, 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                       &count, &after, &data);
     const bool found = data != nullptr && count == 1;
     if (data != nullptr)
         XFree(data);
     return found;
+}
+
+namespace {
+bool managed(XConnection& x)
+{
+    return hasWindowManager(x.get());
 }
 } // namespace
 

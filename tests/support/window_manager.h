@@ -7,6 +7,11 @@
 #include <string>
 
 #include "process.h"
+#include "x11.h"
+
+// Whether a window manager has the screen: it announces itself with
+// _NET_SUPPORTING_WM_CHECK on the root.
+bool hasWindowManager(Display* dpy);
 
 class WindowManager {
   public:

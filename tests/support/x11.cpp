@@ -115,6 +115,17 @@ Window XConnection::frameOf(Window w)
     }
 }
 
+Window XConnection::windowSized(int width, int height)
+{
+    for (Window w : childrenOf(dpy_, DefaultRootWindow(dpy_))) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(dpy_, w, &attrs) && attrs.map_state == IsViewable &&
+            attrs.width == width && attrs.height == height)
+            return w;
+    }
+    return 0;
+}
+
 bool XConnection::mappedWindowNamed(const std::string& title)
 {
     for (Window w : windowsNamed(title)) {
@@ -153,6 +164,12 @@ bool XConnection::focus(Window w)
         XGetInputFocus(dpy_, &focused, &revert);
         return focused == w;
     });
+}
+
+void XConnection::movePointer(int x, int y)
+{
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+    XSync(dpy_, False);
 }
 
 void XConnection::click(int x, int y)

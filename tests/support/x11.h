@@ -31,6 +31,8 @@ class XConnection {
     // `w` itself without one.
     Window frameOf(Window w);
     Window waitForWindow(const std::string& title, std::chrono::milliseconds limit);
+    // A mapped child of the root of that size, 0 if there is none.
+    Window windowSized(int width, int height);
     // Whether a mapped top-level window with that name exists.
     bool mappedWindowNamed(const std::string& title);
 
@@ -39,6 +41,8 @@ class XConnection {
     [[nodiscard]] bool focus(Window w);
     // Clicks the first pointer button at (x, y) on the screen.
     void click(int x, int y);
+    // Moves the pointer to (x, y) on the screen.
+    void movePointer(int x, int y);
     // Presses and releases keys like xdotool: "alt+n", "Return", "2"; a
     // space separates keys typed one after the other ("Tab Return").
     void key(const std::string& keys);

@@ -1,0 +1,469 @@
+// The real binary on the Wayland desktops people run, through Xwayland:
+// weston, KWin and mutter, each nested on an Xvfb of its own and started
+// and stopped by the tests. The whole suite runs in a private namespace
+// (support/compositor.h), one per compositor (see CMakeLists.txt).
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "support/compositor.h"
+#include "support/demo.h"
+#include "support/driver.h"
+#include "support/image.h"
+#include "support/window_identity.h"
+#include "support/x11.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+std::string noNamespace; // why the suite could not get its namespace
+
+const Rgb black = {0, 0, 0};
+const int outputWidth = 1024, outputHeight = 768; // pixels
+const int outerMargin = compositorOuterMargin;
+const char emulationMark[] = "_XWAYLAND_RANDR_EMU_MONITOR_RECTS";
+
+// Pixels in the faces' own colours, and those of any other colour.
+struct Census {
+    int faces = 0, other = 0;
+};
+
+Census census(const Image& img, int x0, int y0, int width, int height)
+{
+    const Rgb faces[6] = {{0, 255, 255}, {0, 255, 0},   {255, 0, 0},
+                          {0, 0, 255},   {255, 0, 255}, {255, 255, 0}};
+    Census c;
+    for (int y = y0; y < y0 + height; ++y) {
+        for (int x = x0; x < x0 + width; ++x) {
+            const Rgb p = img.at(x, y);
+            if (p == black)
+                continue;
+            bool face = false;
+            for (const Rgb& f : faces)
+                face = face || p == f;
+            face ? ++c.faces : ++c.other;
+        }
+    }
+    return c;
+}
+
+class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
+  protected:
+    void SetUp() override
+    {
+        if (!noNamespace.empty()) {
+            if (underCi())
+                FAIL() << "CI must run the desktop tests: " << noNamespace;
+            GTEST_SKIP() << noNamespace;
+        }
+        std::string why;
+        compositor_ = Compositor::start(GetParam(), &why);
+        ASSERT_TRUE(compositor_) << why;
+        outer_ = std::make_unique<XConnection>(compositor_->outerDisplay());
+        const Window output = outer_->windowSized(outputWidth, outputHeight);
+        ASSERT_NE(output, 0u) << "no output window on the outer screen";
+        ASSERT_TRUE(outer_->focus(output));
+        parkPointer();
+    }
+    void TearDown() override
+    {
+        outer_.reset();
+        compositor_.reset();
+    }
+
+    // The demo on this desktop, with the clock frozen so that frames before
+    // and after a key differ by the key alone.
+    std::unique_ptr<Demo> startDemo(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> env = compositor_->clientEnvironment();
+        env.push_back(preloading(buildDir() + "/libframe_probe.so"));
+        env.push_back("TARAVELLE_PROBE_FROZEN_MS=1000");
+        return std::make_unique<Demo>(compositor_->display(), args, env);
+    }
+
+    // What the compositor shows: its output, at the outer screen's origin.
+    Image screen()
+    {
+        const Image whole = outer_->grab(DefaultRootWindow(outer_->get()));
+        Image img;
+        img.width = outputWidth;
+        img.height = outputHeight;
+        for (int y = 0; y < outputHeight; ++y) {
+            for (int x = 0; x < outputWidth; ++x)
+                img.pixels.push_back(whole.at(x, y));
+        }
+        return img;
+    }
+
+    // Keys go in on the outer server, to the surface the compositor gives
+    // them to: the pointer goes over (x, y) first, then out of the way.
+    void typeAt(int x, int y, const std::string& keys)
+    {
+        outer_->movePointer(x, y);
+        outer_->key(keys);
+        parkPointer();
+    }
+
+    // Compositors draw the pointer into their output: it waits beside it,
+    // on the outer screen's margin, while the keyboard stays with the
+    // compositor's window.
+    void parkPointer()
+    {
+        outer_->movePointer(outputWidth + outerMargin / 2, outputHeight + outerMargin / 2);
+    }
+
+    // Whether Xwayland has the keyboard on `w` within `limit`.
+    static bool focusedWithin(Demo& demo, Window w, std::chrono::milliseconds limit)
+    {
+        return waitUntil(limit, [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(demo.x().get(), &focus, &revert);
+            return focus == w ||
+                   (focus > PointerRoot && demo.x().frameOf(focus) == demo.x().frameOf(w));
+        });
+    }
+
+    // Compositors give a new window the keyboard; when this one did not
+    // get it, a click at (x, y) on the screen does. False when neither does.
+    [[nodiscard]] bool focusWindow(Demo& demo, Window w, int x, int y)
+    {
+        if (focusedWithin(demo, w, 5s))
+            return true;
+        const bool focused = waitUntil(20s, [&] {
+            outer_->click(x, y);
+            return focusedWithin(demo, w, 1s);
+        });
+        parkPointer();
+        return focused;
+    }
+
+    // Where the demo's window `w` shows on the output, one pixel for one,
+    // once its picture is there: the black square with the filled cube.
+    // Weston leaves X windows elsewhere than it shows them: there the
+    // window is found by that picture inside the frame. False when it is
+    // not seen.
+    [[nodiscard]] bool placeOf(Demo& demo, Window w, int* x, int* y, int* width, int* height)
+    {
+        demo.x().geometry(w, x, y, width, height);
+        const int ww = *width, wh = *height;
+        return waitUntil(20s, [&] {
+            const Image img = screen();
+            if (compositor_->keepsXPositions()) {
+                // Read again each time: a compositor may still move it.
+                int ignored;
+                demo.x().geometry(w, x, y, &ignored, &ignored);
+                if (*x < 0 || *y < 0 || *x + ww > img.width || *y + wh > img.height)
+                    return false;
+                const Census c = census(img, *x, *y, ww, wh);
+                return c.other == 0 && c.faces > ww * wh / 6;
+            }
+            auto inside = [&](int px, int py) {
+                if (px < 0 || py < 0 || px >= img.width || py >= img.height)
+                    return false;
+                const Rgb p = img.at(px, py);
+                return p == black || census(img, px, py, 1, 1).faces == 1;
+            };
+            for (int py = 0; py + wh <= img.height; ++py) {
+                for (int px = 0; px + ww <= img.width; ++px) {
+                    if (!inside(px, py) || inside(px - 1, py) || inside(px, py - 1))
+                        continue;
+                    bool square = census(img, px, py, ww, wh).other == 0 && !inside(px + ww, py) &&
+                                  !inside(px, py + wh);
+                    if (square && census(img, px, py, ww, wh).faces > ww * wh / 6) {
+                        *x = px;
+                        *y = py;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    }
+
+    // Waits until the part of the screen at (x, y, width, height) passes
+    // `test`; the screen last seen.
+    template <typename F> Image screenWhere(int x, int y, int width, int height, F test)
+    {
+        Image img;
+        Census c;
+        EXPECT_TRUE(waitUntil(20s,
+                              [&] {
+                                  img = screen();
+                                  c = census(img, x, y, width, height);
+                                  return test(c);
+                              }))
+            << "seen: " << c.faces << " face pixels, " << c.other << " others";
+        return img;
+    }
+
+    // The question box, an X window when the box is on X11: a click on its
+    // text gives it the keyboard, then `keys`.
+    void answerOnX(Demo& demo, const std::string& keys)
+    {
+        const Window box = demo.waitForQuestion();
+        ASSERT_NE(box, 0u) << "no question box on " << compositor_->display() << "\n"
+                           << demo.process().err();
+        int x, y, width, height;
+        demo.x().geometry(box, &x, &y, &width, &height);
+        ASSERT_TRUE(focusWindow(demo, box, x + width / 2, y + height / 3))
+            << "the box never had the keyboard";
+        // Xwayland may give the box the focus a moment before the
+        // compositor sends it keys: typed again until the box goes.
+        ASSERT_TRUE(waitUntil(20s,
+                              [&] {
+                                  typeAt(outputWidth / 2, outputHeight / 2, keys);
+                                  return waitUntil(1s, [&] {
+                                      return !demo.x().mappedWindowNamed(questionTitle);
+                                  });
+                              }))
+            << keys << " never answered the box";
+    }
+
+    // The height of the frame's visible part above `w`, as the compositor
+    // tells clients (its frame windows also hold invisible borders).
+    int visibleTitleBar(Demo& demo, Window w)
+    {
+        std::vector<unsigned long> extents;
+        waitUntil(compositor_->titleBarWithoutExtents() > 0 ? 1s : 10s, [&] {
+            extents = cardinalsOf(demo.x().get(), w, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4;
+        });
+        return extents.size() == 4 ? static_cast<int>(extents[2])
+                                   : compositor_->titleBarWithoutExtents();
+    }
+
+    void expectEscapeEnds(Demo& demo, int x, int y, const std::string& report)
+    {
+        typeAt(x, y, "Escape");
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_FALSE(r.timedOut) << "Escape must end the program";
+        ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << demo.process().err();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(demo.process().out(), report + farewell);
+    }
+
+    // Xwayland marks the window of a client whose mode it emulates with the
+    // mode's place on the output, and takes the mark away when the client
+    // puts the mode back. Expects the mark on the full-screen window, then
+    // watches it.
+    Window expectEmulated640x480(Demo& demo)
+    {
+        const Window w = demo.waitForWindow();
+        EXPECT_NE(w, 0u) << "the full-screen window is the ordinary one, named";
+        if (w == 0)
+            return 0;
+        XSelectInput(demo.x().get(), w, PropertyChangeMask | StructureNotifyMask);
+        EXPECT_TRUE(waitUntil(20s, [&] {
+            return cardinalsOf(demo.x().get(), w, emulationMark) ==
+                   std::vector<unsigned long>{0, 0, 640, 480};
+        })) << "640x480 switched on the program's own connection";
+        return w;
+    }
+
+    // Whether the mark went before the window did: the program put the mode
+    // back itself before it ended (a window that goes with its client takes
+    // its properties without a word).
+    static bool modeBackBeforeTheWindowWent(Demo& demo, Window w)
+    {
+        Display* dpy = demo.x().get();
+        const Atom mark = XInternAtom(dpy, emulationMark, False);
+        bool markGone = false, windowGone = false, inOrder = false;
+        waitUntil(20s, [&] {
+            while (XPending(dpy) > 0) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == PropertyNotify && ev.xproperty.window == w &&
+                    ev.xproperty.atom == mark && ev.xproperty.state == PropertyDelete)
+                    markGone = true;
+                if (ev.type == DestroyNotify && ev.xdestroywindow.window == w) {
+                    windowGone = true;
+                    inOrder = markGone;
+                }
+            }
+            return windowGone;
+        });
+        return inOrder;
+    }
+
+    // Full screen as this desktop shows it: the whole output, the cube in
+    // its middle and black to its corners (no panel, no other window).
+    Image expectFullScreen()
+    {
+        // Weston draws the pointer over a full-screen window wherever it
+        // last saw it, the output's origin at first: it goes over the
+        // cube, whose middle is drawn anyway.
+        outer_->movePointer(outputWidth / 2, outputHeight / 2);
+        Image img;
+        Box b{};
+        const bool filled = waitUntil(20s, [&] {
+            img = screen();
+            b = boxAroundDrawn(img, black);
+            const Census corners[4] = {census(img, 0, 0, 32, 32),
+                                       census(img, outputWidth - 32, 0, 32, 32),
+                                       census(img, 0, outputHeight - 32, 32, 32),
+                                       census(img, outputWidth - 32, outputHeight - 32, 32, 32)};
+            for (const Census& c : corners) {
+                if (c.faces + c.other > 0)
+                    return false;
+            }
+            // The cube's size follows the picture's height: drawn for the
+            // output, not for a 350x350 window a compositor may show first.
+            const int cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
+            return b.maxX >= 0 && std::abs(cx - outputWidth / 2) < 40 &&
+                   std::abs(cy - outputHeight / 2) < 40 &&
+                   b.maxY - b.minY > outputHeight * 35 / 100;
+        });
+        EXPECT_TRUE(filled) << "cube drawn in (" << b.minX << ", " << b.minY << ")-(" << b.maxX
+                            << ", " << b.maxY << ") of the " << outputWidth << "x" << outputHeight
+                            << " output";
+        // Not the 640x480 corner: the picture reaches past it.
+        EXPECT_TRUE(b.maxX >= 640 || b.maxY >= 480) << "the cube stays in the top-left corner";
+        return img;
+    }
+
+    std::unique_ptr<Compositor> compositor_;
+    std::unique_ptr<XConnection> outer_;
+};
+
+// No, with -display given while the desktop's Wayland display is there too:
+// the box opens on that X display, and the answer gives the decorated
+// window, whose keys work.
+TEST_P(DesktopTest, NoGivesTheDecoratedWindowWithItsKeys)
+{
+    const std::string report = expectedReport(driverStrings(compositor_->display()));
+    auto demo = startDemo({"-display", compositor_->display()});
+    answerOnX(*demo, "alt+n");
+    const Window w = demo->waitForWindow();
+    ASSERT_NE(w, 0u) << demo->process().err();
+    EXPECT_EQ(demo->waitForOutput(report.size()), report);
+
+    int x, y, width, height;
+    ASSERT_TRUE(placeOf(*demo, w, &x, &y, &width, &height)) << "the window is not on the screen";
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 350);
+    EXPECT_GT(visibleTitleBar(*demo, w), 8) << "a title bar above the window";
+
+    const Image filled =
+        screenWhere(x, y, width, height, [](const Census& c) { return c.faces > 350 * 350 / 6; });
+    EXPECT_EQ(census(filled, x, y, width, height).other, 0)
+        << "the window's own pixels where Xwayland puts it";
+    ASSERT_TRUE(focusWindow(*demo, w, x + width / 2, y + height / 2));
+    typeAt(x + width / 2, y + height / 2, "2");
+    const Image wire = screenWhere(x, y, width, height, [](const Census& c) {
+        return c.faces > 100 && c.faces < 350 * 350 / 20;
+    });
+    typeAt(x + width / 2, y + height / 2, "1");
+    EXPECT_TRUE(waitUntil(20s, [&] { return !(screen().pixels == wire.pixels); }))
+        << "key 1 smooths the outlines";
+    expectEscapeEnds(*demo, x + width / 2, y + height / 2, report);
+    EXPECT_TRUE(compositor_->running());
+}
+
+// The close button of the compositor's own frame, at the right end of the
+// title bar, ends the program as the toolkit does: status 0, no farewell.
+TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
+{
+    const std::string report = expectedReport(driverStrings(compositor_->display()));
+    auto demo = startDemo({"--window"});
+    const Window w = demo->waitForWindow();
+    ASSERT_NE(w, 0u) << demo->process().err();
+    EXPECT_EQ(demo->waitForOutput(report.size()), report);
+    int x, y, width, height;
+    ASSERT_TRUE(placeOf(*demo, w, &x, &y, &width, &height)) << "the window is not on the screen";
+    const int title = visibleTitleBar(*demo, w);
+    ASSERT_GT(title, 8) << "a title bar above the window";
+    screenWhere(x, y, width, height, [](const Census& c) { return c.faces > 350 * 350 / 6; });
+    // All three end the title bar with the close button: its middle is half
+    // a title bar's height in from the window's right edge.
+    // KWin's button may miss a click that comes with the pointer's first
+    // arrival over it: clicked again until the program goes.
+    waitUntil(20s, [&] {
+        outer_->movePointer(x + width - title / 2, y - title / 2);
+        outer_->click(x + width - title / 2, y - title / 2);
+        return waitUntil(1s, [&] { return !demo->process().running(); });
+    });
+    parkPointer();
+    const ProcessResult r = demo->process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the close button must end the program";
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(demo->process().out(), report);
+}
+
+// Yes in the box the desktop shows (GTK picks its Wayland backend here):
+// the whole output shows the cube, keys reach it, Escape ends it.
+TEST_P(DesktopTest, YesFillsTheOutputAndAnswersToKeys)
+{
+    const std::string report = expectedReport(driverStrings(compositor_->display()));
+    const Image before = screen();
+    auto demo = startDemo({});
+    // The box is not an X window here: it has shown once the screen
+    // changes; it has the keyboard once the answer takes.
+    ASSERT_TRUE(waitUntil(20s, [&] { return !(screen().pixels == before.pixels); }))
+        << "nothing appeared\n"
+        << demo->process().err();
+    ASSERT_TRUE(waitUntil(20s,
+                          [&] {
+                              typeAt(outputWidth / 2, outputHeight / 2, "alt+y");
+                              return waitUntil(1s, [&] {
+                                  return demo->process().out().size() >= report.size();
+                              });
+                          }))
+        << "Alt+Y never answered the box\n"
+        << demo->process().err();
+    EXPECT_EQ(demo->waitForOutput(report.size()), report);
+
+    const Image filled = expectFullScreen();
+    EXPECT_TRUE(compositor_->running()) << compositor_->log();
+    // Scaled to the output (mutter, weston), the outlines blend with the
+    // black: drawn pixels are counted, whatever their colour.
+    const Census full = census(filled, 0, 0, outputWidth, outputHeight);
+    const int drawn = full.faces + full.other;
+    typeAt(outputWidth / 2, outputHeight / 2, "2");
+    screenWhere(0, 0, outputWidth, outputHeight, [&](const Census& c) {
+        return c.faces + c.other > 100 && c.faces + c.other < drawn / 10;
+    });
+    const Window w = expectEmulated640x480(*demo);
+    expectEscapeEnds(*demo, outputWidth / 2, outputHeight / 2, report);
+    EXPECT_TRUE(modeBackBeforeTheWindowWent(*demo, w)) << "Escape puts the mode back";
+    EXPECT_TRUE(compositor_->running()) << compositor_->log();
+}
+
+TEST_P(DesktopTest, FullScreenEndsOnSigtermAsTheSignalWould)
+{
+    auto demo = startDemo({"--fullscreen"});
+    expectFullScreen();
+    const Window w = expectEmulated640x480(*demo);
+    demo->process().kill(SIGTERM);
+    const ProcessResult r = demo->process().wait(20s);
+    ASSERT_TRUE(r.signaled) << "exit " << r.exitCode;
+    EXPECT_EQ(128 + r.signal, 143);
+    EXPECT_TRUE(modeBackBeforeTheWindowWent(*demo, w)) << "SIGTERM puts the mode back first";
+    EXPECT_TRUE(compositor_->running()) << compositor_->log();
+}
+
+TEST_P(DesktopTest, WindowNamesItselfAsTheDesktopEntry)
+{
+    auto demo = startDemo({"--window"});
+    const Window w = demo->waitForWindow();
+    ASSERT_NE(w, 0u) << demo->process().err();
+    expectDemoIdentity(demo->x().get(), w, demo->process().pid());
+    demo->process().kill(SIGTERM);
+    demo->process().wait(20s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, DesktopTest,
+                         ::testing::Values(CompositorKind::weston, CompositorKind::kwin,
+                                           CompositorKind::mutter),
+                         [](const auto& info) { return compositorName(info.param); });
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!enterPrivateNamespace(argc, argv, &noNamespace) && noNamespace.empty())
+        noNamespace = "no private namespace";
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    endOtherProcesses();
+    return status;
+}

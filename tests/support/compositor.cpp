@@ -1,0 +1,346 @@
+#include "compositor.h"
+
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <random>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "window_manager.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+const char socketDir[] = "/tmp/.X11-unix";
+
+std::vector<std::string> entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] != '.')
+                names.emplace_back(e->d_name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+// A listening X socket as an X server makes it: `path` in the file system,
+// or in the abstract namespace with `abstract`. Inherited by children.
+int listeningSocket(const std::string& path, bool abstract)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0; // abstract names start with a NUL
+    std::memcpy(addr.sun_path + offset, path.c_str(), path.size());
+    const socklen_t len =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + !abstract);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An Xauthority file with one MIT-MAGIC-COOKIE-1 for display `number` on
+// any host.
+void writeXauthority(const std::string& path, const std::string& number)
+{
+    std::random_device random;
+    std::string cookie(16, '\0');
+    for (char& c : cookie)
+        c = static_cast<char>(random());
+    std::string data;
+    auto field = [&](const std::string& s) {
+        data += static_cast<char>(s.size() >> 8);
+        data += static_cast<char>(s.size() & 0xff);
+        data += s;
+    };
+    data += std::string("\xff\xff", 2); // FamilyWild
+    field("");
+    field(number);
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    writeFile(path, data);
+}
+} // namespace
+
+std::string compositorName(CompositorKind kind)
+{
+    switch (kind) {
+    case CompositorKind::weston:
+        return "weston";
+    case CompositorKind::kwin:
+        return "kwin";
+    case CompositorKind::mutter:
+        return "mutter";
+    }
+    return "?";
+}
+
+std::vector<std::string> Compositor::clientEnvironment() const
+{
+    return {"DISPLAY=" + display_, "WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + home_->path(),
+            "HOME=" + home_->path(),
+            std::string("XAUTHORITY=") +
+                (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "")};
+}
+
+std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* whyNot)
+{
+    std::unique_ptr<Compositor> c(new Compositor());
+    c->kind_ = kind;
+    c->outer_ =
+        XServer::startXvfb(whyNot, 1024 + compositorOuterMargin, 768 + compositorOuterMargin);
+    if (!c->outer_)
+        return nullptr;
+    c->home_ = std::make_unique<TempDir>("/tmp");
+    const std::string& home = c->home_->path();
+    const std::vector<std::string> before = entries(socketDir);
+    std::vector<std::string> env = {"DISPLAY=" + c->outer_->display(),
+                                    "XDG_RUNTIME_DIR=" + home,
+                                    "HOME=" + home,
+                                    "XDG_CONFIG_HOME=" + home + "/config",
+                                    "LD_PRELOAD",
+                                    "WAYLAND_DISPLAY",
+                                    "XAUTHORITY",
+                                    "DBUS_SESSION_BUS_ADDRESS"};
+    unsetenv("XAUTHORITY");
+
+    switch (kind) {
+    case CompositorKind::weston:
+        c->process_ = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
+                                     "--socket=" + c->socket_, "--width=1024", "--height=768",
+                                     "--idle-time=0", "--no-config"},
+            env);
+        break;
+    case CompositorKind::kwin: {
+        // The installed binary carries a file capability this kind of
+        // machine refuses; a plain copy runs. Xwayland's display is set up
+        // here, as Debian's kwin_wayland_wrapper does.
+        const std::string kwin = home + "/kwin_wayland";
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+        int n = 0;
+        while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
+               access((std::string(socketDir) + "/X" + std::to_string(n)).c_str(), F_OK) == 0)
+            ++n;
+        const std::string number = std::to_string(n);
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+        writeFile("/tmp/.X" + number + "-lock", pid);
+        const std::string path = std::string(socketDir) + "/X" + number;
+        const int fsSocket = listeningSocket(path, false);
+        const int abstractSocket = listeningSocket(path, true);
+        if (fsSocket < 0 || abstractSocket < 0) {
+            *whyNot = "cannot listen on " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        const std::string auth = home + "/xauthority";
+        writeXauthority(auth, number);
+        env.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+        c->process_ =
+            std::make_unique<Process>(std::vector<std::string>{"/usr/bin/dbus-run-session",
+                                                               "--",
+                                                               kwin,
+                                                               "--x11-display",
+                                                               c->outer_->display(),
+                                                               "--socket",
+                                                               c->socket_,
+                                                               "--width",
+                                                               "1024",
+                                                               "--height",
+                                                               "768",
+                                                               "--xwayland",
+                                                               "--xwayland-fd",
+                                                               std::to_string(fsSocket),
+                                                               "--xwayland-fd",
+                                                               std::to_string(abstractSocket),
+                                                               "--xwayland-display",
+                                                               ":" + number,
+                                                               "--xwayland-xauthority",
+                                                               auth},
+                                      env);
+        close(fsSocket);
+        close(abstractSocket);
+        setenv("XAUTHORITY", auth.c_str(), 1);
+        break;
+    }
+    case CompositorKind::mutter:
+        env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768");
+        c->process_ = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/dbus-run-session", "--", "/usr/bin/mutter",
+                                     "--nested", "--wayland", "--wayland-display", c->socket_},
+            env);
+        break;
+    }
+    if (!c->waitForXwayland(before, whyNot))
+        return nullptr;
+    return c;
+}
+
+bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::string* whyNot)
+{
+    const std::string wayland = home_->path() + "/" + socket_;
+    std::string found;
+    const bool listening = waitUntil(30s, [&] {
+        if (!process_->running())
+            return false;
+        if (access(wayland.c_str(), F_OK) != 0)
+            return false;
+        // The lowest new X socket: mutter keeps the next one for itself.
+        for (const std::string& name : entries(socketDir)) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) {
+                found = name;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!listening) {
+        *whyNot = compositorName(kind_) + " gave no Wayland and X sockets: " + log();
+        return false;
+    }
+    display_ = ":" + found.substr(1);
+    if (kind_ == CompositorKind::mutter) {
+        // Its Xauthority file comes with the sockets.
+        std::string auth;
+        waitUntil(10s, [&] {
+            if (DIR* d = opendir(home_->path().c_str())) {
+                while (const dirent* e = readdir(d)) {
+                    if (std::strncmp(e->d_name, ".mutter-Xwaylandauth.", 21) == 0)
+                        auth = home_->path() + "/" + e->d_name;
+                }
+                closedir(d);
+            }
+            return !auth.empty();
+        });
+        if (auth.empty()) {
+            *whyNot = "mutter made no Xauthority file";
+            return false;
+        }
+        setenv("XAUTHORITY", auth.c_str(), 1);
+    }
+    // The first client starts Xwayland where the compositor waits for one;
+    // windows are managed once its window manager has the screen.
+    Display* dpy = nullptr;
+    const bool managed = waitUntil(60s, [&] {
+        if (!process_->running())
+            return false;
+        if (dpy == nullptr)
+            dpy = XOpenDisplay(display_.c_str());
+        return dpy != nullptr && hasWindowManager(dpy);
+    });
+    if (dpy != nullptr)
+        XCloseDisplay(dpy);
+    if (!managed) {
+        *whyNot = compositorName(kind_) + "'s Xwayland " + display_ +
+                  " never had a window manager: " + log();
+        return false;
+    }
+    return true;
+}
+
+Compositor::~Compositor()
+{
+    if (process_) {
+        process_->kill(SIGTERM);
+        process_->wait(10s);
+        process_.reset();
+    }
+    outer_.reset();
+    endOtherProcesses(); // Xwayland, D-Bus, helpers the compositor started
+    unsetenv("XAUTHORITY");
+    home_.reset();
+    for (const std::string& name : entries("/tmp")) {
+        if (name.rfind(".X", 0) == 0)
+            unlink(("/tmp/" + name).c_str());
+    }
+    for (const std::string& name : entries(socketDir))
+        unlink((std::string(socketDir) + "/" + name).c_str());
+}
+
+namespace {
+std::vector<pid_t> otherProcesses()
+{
+    std::vector<pid_t> pids;
+    for (const std::string& name : entries("/proc")) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str()));
+        if (pid > 1)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+} // namespace
+
+void endOtherProcesses()
+{
+    // Inside the private namespace every other process is one the suite
+    // started, directly or through what it started.
+    if (getpid() != 1)
+        return;
+    for (pid_t pid : otherProcesses())
+        kill(pid, SIGKILL);
+    waitUntil(10s, [] {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        return otherProcesses().empty();
+    });
+}
+
+bool enterPrivateNamespace(int argc, char** argv, std::string* whyNot)
+{
+    if (getpid() != 1) {
+        if (geteuid() != 0) {
+            *whyNot = "a private mount, network and PID namespace needs root";
+            return false;
+        }
+        // --kill-child: should unshare be killed (a test's time limit), all
+        // of it goes.
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) {
+            *whyNot = "cannot read /proc/self/exe";
+            return false;
+        }
+        self[n] = '\0';
+        std::vector<char*> args = {const_cast<char*>("/usr/bin/unshare"),
+                                   const_cast<char*>("--mount"),
+                                   const_cast<char*>("--net"),
+                                   const_cast<char*>("--pid"),
+                                   const_cast<char*>("--fork"),
+                                   const_cast<char*>("--mount-proc"),
+                                   const_cast<char*>("--kill-child"),
+                                   self};
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        *whyNot = std::string("cannot run unshare: ") + std::strerror(errno);
+        return false;
+    }
+    if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        *whyNot = std::string("cannot mount a tmpfs on /tmp: ") + std::strerror(errno);
+        return false;
+    }
+    mkdir(socketDir, 01777);
+    chmod(socketDir, 01777);
+    return true;
+}

@@ -1,0 +1,83 @@
+// Wayland compositors for the tests, each nested on an Xvfb of its own (its
+// X11 backend) with Xwayland for X clients: weston, KWin and mutter as
+// Debian ships them. Input goes in through XTEST on the outer Xvfb, which
+// the compositor forwards; pixels come from the outer Xvfb's root.
+//
+// Compositors pick their own X display numbers, so the suite runs inside a
+// private mount, network and PID namespace (see enterPrivateNamespace).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "xserver.h"
+
+enum class CompositorKind { weston, kwin, mutter };
+
+// The outer Xvfb is this much wider and taller than the 1024x768 output
+// (pixels): room for the pointer off the output.
+inline constexpr int compositorOuterMargin = 64;
+std::string compositorName(CompositorKind kind);
+
+class Compositor {
+  public:
+    static std::unique_ptr<Compositor> start(CompositorKind kind, std::string* whyNot);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // The Xvfb it draws in, the output at its top-left corner.
+    const std::string& outerDisplay() const
+    {
+        return outer_->display();
+    }
+    // Its Xwayland, ":N"; XAUTHORITY is set for this process and its children.
+    const std::string& display() const
+    {
+        return display_;
+    }
+    // What a client of this desktop has in its environment.
+    std::vector<std::string> clientEnvironment() const;
+    // Whether X windows stay where the compositor shows them; weston's
+    // window manager leaves them where they were created.
+    bool keepsXPositions() const
+    {
+        return kind_ != CompositorKind::weston;
+    }
+    // Pixels of title bar above a window, where the compositor does not
+    // say it in _NET_FRAME_EXTENTS (weston: its theme's title bar).
+    int titleBarWithoutExtents() const
+    {
+        return kind_ == CompositorKind::weston ? 27 : 0;
+    }
+    bool running()
+    {
+        return process_->running();
+    }
+    // Its own output so far, for failure messages.
+    std::string log() const
+    {
+        return process_->out() + process_->err();
+    }
+
+  private:
+    Compositor() = default;
+    bool waitForXwayland(const std::vector<std::string>& before, std::string* whyNot);
+    CompositorKind kind_ = CompositorKind::weston;
+    std::unique_ptr<XServer> outer_;
+    std::unique_ptr<TempDir> home_; // HOME and XDG_RUNTIME_DIR, in the private /tmp
+    std::string socket_ = "wayland-test";
+    std::string display_;
+    std::unique_ptr<Process> process_;
+};
+
+// Run first thing in main(): re-executes this program inside a private
+// mount, network and PID namespace (unshare), with a tmpfs of its own on
+// /tmp, and returns there. When the program ends the kernel ends everything
+// it started. Returns false, with the reason, when that cannot be done.
+bool enterPrivateNamespace(int argc, char** argv, std::string* whyNot);
+
+// Ends and reaps every process of the namespace but this one.
+void endOtherProcesses();
