@@ -197,13 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
             "DirectAndIndirect", {"-direct", "-indirect"}, {}, -1, "cannot be both specified"},
         BadCommandLineCase{
             "GeometryWithoutValue", {"-geometry"}, {}, -1, "-geometry parameter must be followed"},
-        BadCommandLineCase{"GeometryTooLargeForTheServer",
-                           {"-geometry", "99999x99999+-5+-5"},
-                           {},
-                           -1,
-                           "BadValue",
-                           false,
-                           true},
+        // Sizes no X server makes: refused before anything opens.
+        BadCommandLineCase{
+            "GeometryTooLargeForTheServer",
+            {"-geometry", "99999x99999+-5+-5"},
+            {},
+            2,
+            "taravelle: -geometry 99999x99999+-5+-5: a window can be at most 32767x32767 pixels\n",
+            true},
+        BadCommandLineCase{
+            "GeometryHeightTooLarge",
+            {"-geometry", "100x32768"},
+            {"DISPLAY"},
+            2,
+            "taravelle: -geometry 100x32768: a window can be at most 32767x32767 pixels\n",
+            true},
         // Arguments that are nobody's.
         BadCommandLineCase{
             "UnknownOption",
@@ -225,6 +233,21 @@ INSTANTIATE_TEST_SUITE_P(
                            2,
                            "taravelle: unknown argument 'one'; try 'taravelle --help'\n",
                            true},
+        // Told apart before any display is opened, past the toolkit's own
+        // options.
+        BadCommandLineCase{"UnknownOptionWithoutADisplay",
+                           {"--bogus"},
+                           {"DISPLAY="},
+                           2,
+                           "taravelle: unknown argument '--bogus'; try 'taravelle --help'\n",
+                           true},
+        BadCommandLineCase{"UnknownAfterTheToolkitsOptionsWithoutADisplay",
+                           {"-iconic", "-direct", "-sync", "-gldebug", "-display", ":64997",
+                            "-geometry", "+1+1", "--window", "-bogus"},
+                           {"DISPLAY"},
+                           2,
+                           "taravelle: unknown argument '-bogus'; try 'taravelle --help'\n",
+                           true},
         BadCommandLineCase{"FormatDirectivesAreNamedVerbatim",
                            {"%s%n%s"},
                            {},
@@ -232,5 +255,24 @@ INSTANTIATE_TEST_SUITE_P(
                            "taravelle: unknown argument '%s%n%s'; try 'taravelle --help'\n",
                            true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A size the X server takes but the GL driver cannot draw into: refused with
+// the driver's own limit, before the question or any window shows.
+TEST_F(FaultTest, GeometryTooLargeForTheDriver)
+{
+    const DriverStrings driver = driverStrings(display());
+    ASSERT_LT(driver.maxViewportWidth, 32767) << "a driver that draws any X window";
+    Demo demo(display(), {"-geometry", "32767x32767"});
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(demo.process().err(),
+              "taravelle: -geometry 32767x32767: the GL driver draws at most " +
+                  std::to_string(driver.maxViewportWidth) + "x" +
+                  std::to_string(driver.maxViewportHeight) + " pixels\n");
+    EXPECT_EQ(demo.process().out(), "");
+    EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+}
 
 } // namespace

@@ -15,6 +15,9 @@
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
+#include <sstream>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,13 +40,34 @@ class GameModeTest : public ::testing::Test {
         *height = line.vdisplay;
     }
 
-    static bool waitForMode(XConnection& x, int width, int height)
+    static bool waitForMode(XConnection& x, int width, int height,
+                            std::chrono::milliseconds limit = 20s)
     {
-        return waitUntil(20s, [&] {
+        return waitUntil(limit, [&] {
             int w = 0, h = 0;
             currentMode(x, &w, &h);
             return w == width && h == height;
         });
+    }
+
+    // The window owning the display's full-screen claim, None when unclaimed.
+    static Window fullScreenClaim(XConnection& x)
+    {
+        return XGetSelectionOwner(x.get(),
+                                  XInternAtom(x.get(), "_TARAVELLE_FULL_SCREEN_S0", False));
+    }
+
+    // The children of the root but the claim's owner (a window never mapped).
+    static std::vector<Window> topWindowsButTheClaim(XConnection& x)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &n);
+        std::vector<Window> windows(children, children + n);
+        if (children != nullptr)
+            XFree(children);
+        std::erase(windows, fullScreenClaim(x));
+        return windows;
     }
 
     std::unique_ptr<XServer> server_;
@@ -131,13 +155,12 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     demo.waitForOutput(expectedReport(driverStrings(server_->display())).size());
     ASSERT_TRUE(demo.process().running()) << demo.process().err();
     // The toolkit's full-screen window covers the visible 640x480 area
-    // exactly, and the cube turns about its centre.
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(demo.x().get(), DefaultRootWindow(demo.x().get()), &root, &parent, &children, &n);
-    ASSERT_EQ(n, 1u) << "the game-mode window is the only window";
-    const Window full = children[0];
-    XFree(children);
+    // exactly, and the cube turns about its centre. Besides it there is
+    // only the claim on the display's full screen, held while it lasts.
+    ASSERT_NE(fullScreenClaim(demo.x()), static_cast<Window>(None));
+    const std::vector<Window> windows = topWindowsButTheClaim(demo.x());
+    ASSERT_EQ(windows.size(), 1u) << "the game-mode window is the only window";
+    const Window full = windows[0];
     int x, y, width, height;
     EXPECT_TRUE(waitUntil(20s,
                           [&] {
@@ -320,6 +343,176 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     demo.expectQuitOnEscape(win); // the window has the keyboard
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
+// ---- however the program ends ----------------------------------------------------
+
+bool hasTouches(Demo& demo)
+{
+    return waitUntil(20s,
+                     [&] { return demo.process().out().find("Touches") != std::string::npos; });
+}
+
+// The one live process carrying `mark` with that command name, 0 when none.
+pid_t markedProcess(const std::string& mark, const std::string& name)
+{
+    for (const pid_t pid : processesMarked(mark)) {
+        if (commandName(pid) == name)
+            return pid;
+    }
+    return 0;
+}
+
+// Whether `sig` is in a signal set of /proc/PID/status ("SigIgn", "SigCgt").
+bool inSignalSet(pid_t pid, const std::string& set, int sig)
+{
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(set + ":", 0) == 0)
+            return (std::stoull(line.substr(set.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
+    }
+    return false;
+}
+
+// An end that does not let the program put the mode back: a signal it does
+// not catch, or its X connection killed (signal 0), as xkill does.
+struct EndCase {
+    const char* name;
+    int signal;
+};
+
+class GameModeEndTest : public GameModeTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(GameModeEndTest, TheGuardPutsTheDesktopModeBackAndGoes)
+{
+    const EndCase& c = GetParam();
+    const std::string mark = uniqueMark();
+    // No core files from the crashes asked for.
+    Demo demo(server_->display(), {"--fullscreen"}, {mark},
+              {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    const pid_t guard = markedProcess(mark, "taravelle-guard");
+    ASSERT_NE(guard, 0) << "a guard runs while the display is switched";
+    // Out of the program's group and session: Ctrl+C and a hang-up of the
+    // terminal reach the program, not the guard.
+    EXPECT_NE(getpgid(guard), getpgid(demo.process().pid()));
+    EXPECT_NE(getsid(guard), getsid(demo.process().pid()));
+    EXPECT_NE(fullScreenClaim(demo.x()), static_cast<Window>(None));
+
+    if (c.signal != 0) {
+        demo.process().kill(c.signal);
+    } else {
+        const std::vector<Window> windows = topWindowsButTheClaim(demo.x());
+        ASSERT_EQ(windows.size(), 1u);
+        XKillClient(demo.x().get(), windows[0]);
+        XSync(demo.x().get(), False);
+    }
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the program must end";
+    EXPECT_TRUE(waitForMode(demo.x(), 1024, 768, 5s)) << "the desktop's mode is back";
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); }))
+        << "nothing the program started runs on, the guard included";
+    EXPECT_EQ(fullScreenClaim(demo.x()), static_cast<Window>(None)) << "the claim went too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GameModeEndTest,
+                         ::testing::Values(EndCase{"Kill", SIGKILL}, EndCase{"Segv", SIGSEGV},
+                                           EndCase{"Abrt", SIGABRT}, EndCase{"Quit", SIGQUIT},
+                                           EndCase{"Usr1", SIGUSR1},
+                                           EndCase{"ConnectionKilled", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two copies answered Yes on one display: the second opens its window, so
+// the mode to go back to stays the desktop's, whichever ends first.
+class GameModeTwoCopiesTest : public GameModeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameModeTwoCopiesTest, TheSecondOpensItsWindowAndTheDesktopModeComesBack)
+{
+    const bool fullScreenEndsFirst = GetParam();
+    const std::string report = expectedReport(driverStrings(server_->display()));
+    Demo first(server_->display(), {"--fullscreen"});
+    ASSERT_TRUE(waitForMode(first.x(), 640, 480)) << first.process().err();
+    ASSERT_TRUE(hasTouches(first));
+    Demo second(server_->display(), {"--fullscreen"});
+    const Window window = second.waitForWindow();
+    ASSERT_NE(window, 0u) << "the second copy opens its window; " << second.process().err();
+    second.expectOrdinaryWindow(window);
+    EXPECT_EQ(second.waitForOutput(report.size()), report);
+
+    if (fullScreenEndsFirst) {
+        first.x().key("Escape"); // full screen has the keyboard
+        const ProcessResult r = first.process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(waitForMode(first.x(), 1024, 768));
+        second.expectQuitOnEscape(window);
+    } else {
+        second.process().kill(SIGTERM);
+        ASSERT_FALSE(second.process().wait(20s).timedOut);
+        first.x().key("Escape");
+        const ProcessResult r = first.process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 1);
+    }
+    EXPECT_TRUE(waitForMode(first.x(), 1024, 768));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, GameModeTwoCopiesTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "FullScreenEndsFirst"
+                                                           : "WindowEndsFirst");
+                         });
+
+// Started with a signal ignored (nohup; a background job of a shell without
+// job control ignores SIGINT): full screen leaves it ignored, and
+// termination still puts the mode back.
+struct IgnoredCase {
+    const char* name;
+    std::vector<std::string> launcher;
+    int ignored;
+    bool launcherWaits; // the launcher stays the parent and exits 128 + the signal
+};
+
+class GameModeIgnoredSignalTest : public GameModeTest,
+                                  public ::testing::WithParamInterface<IgnoredCase> {};
+
+TEST_P(GameModeIgnoredSignalTest, StaysIgnoredWhileTerminationStillRestores)
+{
+    const IgnoredCase& c = GetParam();
+    const std::string mark = uniqueMark();
+    Demo demo(server_->display(), {"--fullscreen"}, {mark}, c.launcher);
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo)); // the handlers are in place by now
+    const pid_t program = markedProcess(mark, "taravelle");
+    ASSERT_NE(program, 0);
+    EXPECT_TRUE(inSignalSet(program, "SigIgn", c.ignored)) << "ignored still in full screen";
+    EXPECT_FALSE(inSignalSet(program, "SigCgt", c.ignored));
+    EXPECT_TRUE(inSignalSet(program, "SigCgt", SIGTERM)) << "termination is caught";
+
+    kill(program, c.ignored);
+    kill(program, SIGTERM);
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut);
+    if (c.launcherWaits) {
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    } else {
+        ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+        EXPECT_EQ(r.signal, SIGTERM);
+    }
+    int w = 0, h = 0;
+    currentMode(demo.x(), &w, &h);
+    EXPECT_EQ(w, 1024) << "put back by the program before it went";
+    EXPECT_EQ(h, 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launchers, GameModeIgnoredSignalTest,
+                         ::testing::Values(IgnoredCase{"Nohup", {"/usr/bin/nohup"}, SIGHUP, false},
+                                           IgnoredCase{"BackgroundJob",
+                                                       {"/bin/sh", "-c", "\"$0\" \"$@\" & wait $!"},
+                                                       SIGINT,
+                                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- full screen without root ------------------------------------------------
 // The cases above again on Xvfb, where a preloaded stand-in for XF86VidMode

@@ -52,6 +52,8 @@ class InstalledTest : public ::testing::Test {
         EXPECT_TRUE(isFile(root + "/bin/taravelle", true));
         EXPECT_TRUE(isFile(root + "/libexec/taravelle/taravelle-question", true));
         EXPECT_FALSE(isFile(root + "/bin/taravelle-question", false)) << "the helper is off PATH";
+        EXPECT_TRUE(isFile(root + "/libexec/taravelle/taravelle-guard", true));
+        EXPECT_FALSE(isFile(root + "/bin/taravelle-guard", false)) << "the guard is off PATH";
         const std::string desktop = share + "/applications/" + appId + ".desktop";
         const std::string metainfo = share + "/metainfo/" + appId + ".metainfo.xml";
         const std::string icon = share + "/icons/hicolor/scalable/apps/" + appId + ".svg";

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +126,38 @@ TEST(HelpTest, NamesTheKeysTheToolkitOptionsAndTheEnvironment)
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(out.find("16 bits"), std::string::npos) << "an X server keeps its depth";
 }
+
+// --help and --version whose text cannot be written say so, as GNU tools do.
+struct WriteErrorCase {
+    const char* name;
+    const char* option;
+    const char* redirection; // of standard output, by the shell
+    const char* err;
+};
+
+class WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteErrorTest, SaysSoAndExitsWithStatusOne)
+{
+    const WriteErrorCase& c = GetParam();
+    Process p({"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + c.redirection,
+               buildDir() + "/taravelle", c.option},
+              {"DISPLAY"});
+    const ProcessResult r = p.wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(p.err(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteErrorTest,
+    ::testing::Values(WriteErrorCase{"HelpToAFullDevice", "--help", ">/dev/full",
+                                     "taravelle: write error: No space left on device\n"},
+                      WriteErrorCase{"HelpToAClosedOutput", "--help", ">&-",
+                                     "taravelle: write error: Bad file descriptor\n"},
+                      WriteErrorCase{"VersionToAFullDevice", "--version", ">/dev/full",
+                                     "taravelle: write error: No space left on device\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --fullscreen and --window answer the question: no box is shown. On Xvfb
 // full screen is never possible, so both open the window.
@@ -239,6 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"PositionOnly", {"-geometry", "+30+40"}, 30, 40, 350, 350},
         GeometryCase{
             "FromTheRightAndBottom", {"-geometry", "300x200-0-0"}, 1024 - 300, 768 - 200, 300, 200},
+        // Without a size, offsets from the right or bottom count from the
+        // default 350x350 (the screen is 1024x768).
+        GeometryCase{"NoSizeFromTheRightAndBottom", {"-geometry", "-0-0"}, 674, 418, 350, 350},
+        GeometryCase{"NoSizeFromTheRight", {"-geometry", "-10+10"}, 664, 10, 350, 350},
+        GeometryCase{"NoSizeFromTheBottom", {"-geometry", "+20-30"}, 20, 388, 350, 350},
         GeometryCase{"Garbage", {"-geometry", "garbage"}, 100, 100, 350, 350},
         GeometryCase{"WidthOnly", {"-geometry", "200"}, 100, 100, 350, 350},
         GeometryCase{"ZeroSize", {"-geometry", "0x0+5+5"}, 5, 5, 350, 350}),
@@ -259,6 +300,86 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 }
 
 // ---- the terminal prompt ----------------------------------------------------------
+
+// A variable in the environment a process started with; "(unset)" when it
+// has none of that name.
+std::string startingEnvironment(pid_t pid, const std::string& name)
+{
+    const std::string all = readFile("/proc/" + std::to_string(pid) + "/environ");
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\0', at), all.size());
+        if (all.compare(at, name.size() + 1, name + "=") == 0)
+            return all.substr(at + name.size() + 1, end - at - name.size() - 1);
+        at = end + 1;
+    }
+    return "(unset)";
+}
+
+// Without a session bus the box starts none, and no accessibility bus, for
+// its accessibility bridge: they would outlive the program. With a session
+// bus the bridge is left as usual.
+struct SessionBusCase {
+    const char* name;
+    const char* address;     // DBUS_SESSION_BUS_ADDRESS given, nullptr for unset
+    bool socketInRuntimeDir; // a bus socket at $XDG_RUNTIME_DIR/bus
+    const char* boxAddress;  // what the box is started with
+    const char* boxNoBridge; // NO_AT_BRIDGE the box is started with
+};
+
+class SessionBusTest : public LifecycleTest,
+                       public ::testing::WithParamInterface<SessionBusCase> {};
+
+TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
+{
+    const SessionBusCase& c = GetParam();
+    const TempDir runtime;
+    const int bus = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(bus, 0);
+    if (c.socketInRuntimeDir) {
+        sockaddr_un where = {};
+        where.sun_family = AF_UNIX;
+        const std::string path = runtime.path() + "/bus";
+        ASSERT_LT(path.size(), sizeof where.sun_path);
+        std::strcpy(where.sun_path, path.c_str());
+        ASSERT_EQ(bind(bus, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    }
+    const std::string mark = uniqueMark();
+    Demo demo(display(), {},
+              {mark, "XDG_RUNTIME_DIR=" + runtime.path(),
+               c.address != nullptr ? std::string("DBUS_SESSION_BUS_ADDRESS=") + c.address
+                                    : "DBUS_SESSION_BUS_ADDRESS",
+               "NO_AT_BRIDGE"});
+    ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
+    const pid_t box = childOf(demo.process().pid());
+    ASSERT_GT(box, 0);
+    const std::vector<pid_t> marked = processesMarked(mark);
+    ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
+    EXPECT_EQ(startingEnvironment(box, "DBUS_SESSION_BUS_ADDRESS"), c.boxAddress);
+    EXPECT_EQ(startingEnvironment(box, "NO_AT_BRIDGE"), c.boxNoBridge);
+
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+    std::vector<std::string> left;
+    EXPECT_TRUE(waitUntil(5s,
+                          [&] {
+                              left.clear();
+                              for (const pid_t pid : processesMarked(mark))
+                                  left.push_back(commandName(pid));
+                              return left.empty();
+                          }))
+        << "left running: " << ::testing::PrintToString(left);
+    close(bus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, SessionBusTest,
+    ::testing::Values(SessionBusCase{"None", nullptr, false, "disabled:", "1"},
+                      SessionBusCase{"Named", "unix:path=/nonexistent/bus", false,
+                                     "unix:path=/nonexistent/bus", "(unset)"},
+                      SessionBusCase{"InTheRuntimeFolder", nullptr, true, "(unset)", "(unset)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With no dialog possible and standard output redirected to a file, the
 // question still shows on the terminal.
@@ -306,6 +427,40 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
     waitpid(pid, &status, 0);
     close(master);
 }
+
+// ---- closed standard streams --------------------------------------------------------
+
+// A stream closed at start is not taken by the X connection: the window is
+// drawn and Escape still ends the program.
+struct ClosedStreamsCase {
+    const char* name;
+    const char* closing; // shell redirections
+};
+
+class ClosedStreamsTest : public LifecycleTest,
+                          public ::testing::WithParamInterface<ClosedStreamsCase> {};
+
+TEST_P(ClosedStreamsTest, WindowIsDrawnAndEscapeQuits)
+{
+    // Mesa's loader reports on standard error as the context is made, after
+    // the connection is open.
+    Demo demo(display(), {"--window"}, {"LIBGL_DEBUG=verbose"},
+              {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + GetParam().closing});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    Image img;
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        img = demo.x().grab(w);
+        return colourCounts(img).size() > 1;
+    })) << "the cube is drawn";
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest,
+                         ::testing::Values(ClosedStreamsCase{"Output", ">&-"},
+                                           ClosedStreamsCase{"Error", "2>&-"},
+                                           ClosedStreamsCase{"AllThree", "<&- >&- 2>&-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a hidden window ----------------------------------------------------------------
 

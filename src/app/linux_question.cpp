@@ -8,40 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/linux_helpers.h"
 #include "app/options.h"
 #include "app/question.h"
-
-namespace {
-// The helper's full path: beside the program (as in the build folder), or
-// in its own folder relative to the program's (as installed), wherever the
-// whole tree was put. False when neither is there.
-bool helperPath(char* path, std::size_t size)
-{
-    const ssize_t length = readlink("/proc/self/exe", path, size - 1);
-    if (length <= 0)
-        return false;
-    path[length] = '\0';
-    char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return false;
-    const char* const places[] = {"/", "/" TARAVELLE_HELPER_RELATIVE_DIR "/"};
-    for (const char* place : places) {
-        const std::size_t used = static_cast<std::size_t>(slash - path);
-        if (used + std::strlen(place) + sizeof questionHelperName > size)
-            return false;
-        std::strcpy(slash, place);
-        std::strcat(slash, questionHelperName);
-        if (access(path, X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 bool isYes(const char* line)
 {
@@ -57,6 +33,24 @@ bool isYes(const char* line)
     return *line == '\n' || *line == '\0';
 }
 
+namespace {
+// Whether a session bus is there to talk to: named in the environment, or
+// at its usual place in the user's runtime folder.
+bool sessionBusPresent()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return false;
+    char path[PATH_MAX];
+    struct stat info;
+    return std::snprintf(path, sizeof path, "%s/bus", runtime) < static_cast<int>(sizeof path) &&
+           stat(path, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+} // namespace
+
 QuestionAnswer runQuestionBox(const char* path)
 {
     // The box opens where the program itself does, -display included.
@@ -65,6 +59,24 @@ QuestionAnswer runQuestionBox(const char* path)
         setenv("DISPLAY", displayName, 1);
         setenv("GDK_BACKEND", "x11", 1);
     }
+    // Without a session bus the toolkit's accessibility bridge would start
+    // one, and an accessibility bus, that outlive the box: there is no
+    // accessibility service to reach then anyway.
+    // Only the box's environment says so; the program's own is left alone.
+    std::vector<char*> environment;
+    static char noBridge[] = "NO_AT_BRIDGE=1";
+    static char noBus[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+    const bool noSessionBus = !sessionBusPresent();
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!noSessionBus || (std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0 &&
+                              std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
+            environment.push_back(*e);
+    }
+    if (noSessionBus) {
+        environment.push_back(noBridge);
+        environment.push_back(noBus);
+    }
+    environment.push_back(nullptr);
     // A launcher may have left SIGCHLD ignored: the helper's status would
     // then be lost, and Yes read as No.
     std::signal(SIGCHLD, SIG_DFL);
@@ -80,7 +92,7 @@ QuestionAnswer runQuestionBox(const char* path)
             _exit(questionExitNo);
         std::signal(SIGPIPE, SIG_DFL);
         char* const argv[] = {const_cast<char*>(questionHelperName), nullptr};
-        execv(path, argv);
+        execve(path, argv, environment.data());
         _exit(127);
     }
 
@@ -119,8 +131,9 @@ bool askOnTerminal()
 bool askFullScreen()
 {
     char path[PATH_MAX];
-    const QuestionAnswer answer =
-        helperPath(path, sizeof path) ? runQuestionBox(path) : answerUnavailable;
+    const QuestionAnswer answer = helperPath(questionHelperName, path, sizeof path)
+                                      ? runQuestionBox(path)
+                                      : answerUnavailable;
     if (answer == answerUnavailable)
         return askOnTerminal();
     return answer == answerYes;

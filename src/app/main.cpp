@@ -17,18 +17,18 @@
 
 int main(int argc, char** argv)
 {
+    readCommandLine(argc, argv); // opens nothing, writes only --help and --version
     prepareProcess();
-    readCommandLine(argc, argv);
 
     // The window's defaults go in before the toolkit reads -geometry; a
-    // geometry without a size must not leave it one of its own.
-    const int windowSize = 350; // pixels, width and height
-    glutInitWindowSize(windowSize, windowSize);
+    // geometry it cannot read must not leave it a size of its own.
+    glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
-    if (!geometryGivesSize(geometry))
-        glutInitWindowSize(windowSize, windowSize);
+    if (!readGeometry(geometry).sized)
+        glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     readOwnOptions(argc, argv);
+    refuseWindowsTheDriverCannotDraw();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         glutCreateWindow(programTitle);
         describeWindow();
     }
-    settleWindow(geometryGivesSize(geometry));
+    settleWindow(readGeometry(geometry).sized);
     enterFullScreenInWindow();
 
     setupRendering();

@@ -2,8 +2,22 @@
 #ifndef TARAVELLE_PLATFORM_H
 #define TARAVELLE_PLATFORM_H
 
-// Process set-up before anything else runs.
+// Process set-up before anything else opens a file or a connection.
 void prepareProcess();
+
+// Whether the GL driver can draw into a window of `width` x `height`
+// pixels; when not, `limit` names its largest ("16384x16384").
+bool driverDrawsWindowOf(int width, int height, char* limit, int size);
+
+// Just before the switch to full screen at `width` x `height`: something
+// outside the program puts the display's mode back if the program ends
+// without doing so, however it ends, and holds full screen on this display
+// for this copy alone. False when another copy holds it: the program then
+// opens its window, so the mode to go back to is always the desktop's own.
+bool guardDisplayMode(int width, int height);
+
+// After a switch that failed: the guard has nothing left to do.
+void dropModeGuard();
 
 // Whether the display really switched to `width` x `height` (and `depth`
 // bits per pixel, where the window system can change it) after the toolkit
@@ -11,7 +25,8 @@ void prepareProcess();
 bool displaySwitchedTo(int width, int height, int depth);
 
 // From now on, an interrupt, termination or hang-up signal first leaves
-// game mode, then ends the program as that signal would.
+// game mode, then ends the program as that signal would. Signals ignored
+// when the program started stay ignored.
 void leaveGameModeOnSignals();
 
 // The window is up and current, the game-mode one or the ordinary one.

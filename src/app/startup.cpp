@@ -26,7 +26,8 @@ void setupFullScreen()
     std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
     glutGameModeString(mode);
 
-    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
+    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) ||
+        !guardDisplayMode(gameModeWidth, gameModeHeight)) {
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
@@ -35,6 +36,7 @@ void setupFullScreen()
     if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
         // The switch failed after all: same fall-back as above.
         glutLeaveGameMode();
+        dropModeGuard();
         fullScreen = false;
         return;
     }
@@ -50,6 +52,7 @@ void enterFullScreenInWindow()
     if (!fullScreen || !fullScreenInWindow())
         return;
     if (!enterWindowFullScreen(gameModeWidth, gameModeHeight)) {
+        dropModeGuard();
         fullScreen = false; // the window stays as it is
         return;
     }

@@ -150,3 +150,16 @@ void leaveFullScreen()
 }
 
 void describeWindow() {} // the executable carries its own name
+
+bool driverDrawsWindowOf(int, int, char*, int)
+{
+    return true;
+}
+
+// The system puts the mode back itself when the process ends.
+bool guardDisplayMode(int, int)
+{
+    return true;
+}
+
+void dropModeGuard() {}

@@ -23,6 +23,10 @@ DriverStrings driverStrings(const std::string& display)
     d.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     d.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     d.version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    GLint largest[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    d.maxViewportWidth = largest[0];
+    d.maxViewportHeight = largest[1];
     glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, ctx);
     XDestroyWindow(dpy, w);

@@ -6,6 +6,7 @@
 
 struct DriverStrings {
     std::string vendor, renderer, version;
+    int maxViewportWidth = 0, maxViewportHeight = 0; // GL_MAX_VIEWPORT_DIMS
 };
 
 DriverStrings driverStrings(const std::string& display);

@@ -1,0 +1,93 @@
+// Starting and stopping the display-mode guard (taravelle-guard), a process
+// of its own that outlives the program just long enough to put the mode back.
+#include "app/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/linux_helpers.h"
+#include "app/options.h"
+
+namespace {
+int guardLink = -1;      // our end of the socket; the guard acts when it closes
+const int guardSide = 3; // where the guard finds its end
+
+// In the forked child, before exec: only async-signal-safe calls.
+[[noreturn]] void becomeGuard(const char* path, char* const* argv, int link)
+{
+    // A session of its own: Ctrl+C and a terminal hang-up reach the program,
+    // never the guard first. The second fork leaves the program no child to
+    // reap.
+    setsid();
+    if (fork() != 0)
+        _exit(0);
+    if (link == guardSide)
+        fcntl(link, F_SETFD, 0);
+    else if (dup2(link, guardSide) < 0)
+        _exit(127);
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO); // never holds the program's output open
+    }
+    execv(path, argv);
+    _exit(127);
+}
+} // namespace
+
+bool guardDisplayMode(int width, int height)
+{
+    char path[PATH_MAX];
+    if (!helperPath(modeGuardName, path, sizeof path))
+        return true; // no guard to start: full screen as before
+    char display[256] = "";
+    const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+    std::snprintf(display, sizeof display, "%s", name != nullptr ? name : "");
+    char w[16], h[16];
+    std::snprintf(w, sizeof w, "%d", width);
+    std::snprintf(h, sizeof h, "%d", height);
+    char* const argv[] = {const_cast<char*>(modeGuardName), display, w, h, nullptr};
+
+    int link[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) < 0)
+        return true;
+    const pid_t pid = fork();
+    if (pid == 0)
+        becomeGuard(path, argv, link[1]);
+    close(link[1]);
+    if (pid < 0) {
+        close(link[0]);
+        return true;
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+
+    char reply = 0;
+    ssize_t n;
+    while ((n = read(link[0], &reply, 1)) < 0 && errno == EINTR) {
+    }
+    if (n == 1 && reply == 'b') {
+        close(link[0]);
+        return false; // another copy holds full screen on this display
+    }
+    if (n != 1) {
+        close(link[0]); // the guard could not start: full screen unguarded
+        return true;
+    }
+    guardLink = link[0];
+    return true;
+}
+
+void dropModeGuard()
+{
+    if (guardLink >= 0)
+        close(guardLink);
+    guardLink = -1;
+}
