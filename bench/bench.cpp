@@ -5,6 +5,7 @@
 // --slowdown 0.10 makes each of the demo's frames 10 % longer.
 // Prints a table and exits non-zero, naming the figure, if a limit is not met.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 #include "support/demo.h"
 #include "support/xserver.h"
@@ -222,8 +224,21 @@ Work callgrind(long frames)
     Work w;
     std::istringstream in(annotate.out());
     std::string line;
-    // Every function of the program's own code lives in this library.
-    const std::string own = "[" + buildDir() + "/libbench_own_code.so]";
+    // The program's own functions are those from its own source tree,
+    // linked into the frame loop from the same core library as the demo.
+    // The report names files below the working folder relative to it.
+    const std::string own = TARAVELLE_SOURCE_DIR "/src/";
+    char cwd[PATH_MAX];
+    const std::string here = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "/";
+    auto ownFunction = [&](const std::string& line) {
+        const size_t start = line.find("%)  ");
+        if (start == std::string::npos)
+            return false;
+        std::string file = line.substr(start + 4, line.find(':', start) - start - 4);
+        if (file.empty() || file[0] != '/')
+            file = here + file;
+        return file.rfind(own, 0) == 0;
+    };
     while (std::getline(in, line)) {
         std::string digits;
         size_t i = 0;
@@ -237,7 +252,7 @@ Work callgrind(long frames)
         const double ir = std::atof(digits.c_str());
         if (line.find("PROGRAM TOTALS") != std::string::npos)
             w.all = ir;
-        else if (line.find(own) != std::string::npos)
+        else if (ownFunction(line))
             w.own += ir;
     }
     removeTree(dir);

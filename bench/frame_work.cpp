@@ -23,7 +23,7 @@ namespace {
 bool counting = false;
 long ownAllocations = 0; // called from the program's own code
 long allAllocations = 0;
-Dl_info ownCode; // the shared library holding the program's code
+Dl_info ownCode; // this executable, which links the program's core library
 
 void count(void* caller)
 {
