@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +57,21 @@ bool isYes(const char* line)
         ++line;
     return *line == '\n' || *line == '\0';
 }
+
+// The helper's environment: the program's own, but where no session bus
+// runs the toolkit's accessibility bridge is kept off, since it would
+// start a bus and its daemons that outlive the box and the program.
+std::vector<char*> helperEnvironment()
+{
+    static char noBridge[] = "NO_AT_BRIDGE=1";
+    std::vector<char*> env;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        env.push_back(*entry);
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        env.push_back(noBridge);
+    env.push_back(nullptr);
+    return env;
+}
 } // namespace
 
 QuestionAnswer runQuestionBox(const char* path)
@@ -65,6 +82,7 @@ QuestionAnswer runQuestionBox(const char* path)
     // A launcher may have left SIGCHLD ignored: the helper's status would
     // then be lost, and Yes read as No.
     std::signal(SIGCHLD, SIG_DFL);
+    std::vector<char*> env = helperEnvironment(); // built here: no allocation after fork
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -77,7 +95,7 @@ QuestionAnswer runQuestionBox(const char* path)
             _exit(questionExitNo);
         std::signal(SIGPIPE, SIG_DFL);
         char* const argv[] = {const_cast<char*>(questionHelperName), nullptr};
-        execv(path, argv);
+        execve(path, argv, env.data());
         _exit(127);
     }
 
