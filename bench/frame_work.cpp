@@ -30,8 +30,12 @@ void count(void* caller)
     if (!counting)
         return;
     ++allAllocations;
+    // The program's own functions are this executable's unexported code.
+    // What it exports are its copies of library functions, which the
+    // libraries' own calls may land in (std::string's, for the driver),
+    // and the hooks above.
     Dl_info at;
-    if (dladdr(caller, &at) && at.dli_fbase == ownCode.dli_fbase)
+    if (dladdr(caller, &at) && at.dli_fbase == ownCode.dli_fbase && at.dli_sname == nullptr)
         ++ownAllocations;
 }
 } // namespace
