@@ -60,7 +60,7 @@ const int poseMs = 600;
 // Frame rate against the same-frames baseline may not fall below this. Here
 // the real build's medians ran from 0.943 to 0.997 over forty runs, one
 // made 10 % slower per frame from 0.872 to 0.896: the limit sits between.
-const double frameRateLimit = 0.92;
+const double frameRateLimit = 0.97;
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
@@ -121,10 +121,6 @@ struct Session {
     }
 };
 
-// Before a baseline starts, its server goes through what the demo's does
-// at start: the question box shown, focused and answered with Alt+N. The
-// demo answered by keys ran about 3 % below a baseline whose server had
-// seen none of it, and matched it when started with --window.
 // Focuses the question box and answers No with Alt+N.
 void answerNo(XConnection& x, Window box)
 {
@@ -133,11 +129,16 @@ void answerNo(XConnection& x, Window box)
     x.key("alt+n");
 }
 
+// Before a baseline starts, its server goes through what the demo's does
+// at start: the question box, started by the program's own code with the
+// environment it gives the box, shown, focused and answered with Alt+N.
 void askAsTheDemoDoes(XConnection& x, const std::string& display)
 {
-    Process helper({buildDir() + "/taravelle-question"}, {"DISPLAY=" + display});
+    Process asker({buildDir() + "/bench_ask"}, {"DISPLAY=" + display});
     answerNo(x, x.waitForWindow(questionTitle, 20s));
-    helper.wait(20s);
+    const ProcessResult r = asker.wait(20s);
+    if (!r.exited || r.exitCode != 1)
+        throw std::runtime_error("the baseline's question box did not answer No");
 }
 
 // Starts `program`, answers the demo's question with No, and returns once
