@@ -1,8 +1,8 @@
 // taravelle's benchmark: frame rate, memory, start-up latency and work per
 // frame, each against a baseline run side by side in the same invocation.
-//   taravelle-bench [PAIRS] [--slowdown F]   everything, PAIRS >= 3 (default)
+//   taravelle-bench [PAIRS] [--slowdown F]   everything, PAIRS >= 5 (default)
 //   taravelle-bench --work                   instructions per frame only
-// --slowdown 0.10 makes each of the demo's frames 10 % longer.
+// --slowdown 0.05 makes each of the demo's frames 5 % longer.
 // Prints a table and exits non-zero, naming the figure, if a limit is not met.
 #include <algorithm>
 #include <climits>
@@ -57,10 +57,11 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 // degrees) from its first frame on: the same frames, whenever it started.
 const int poseMs = 600;
 
-// Frame rate against the same-frames baseline may not fall below this. Here
-// the real build's medians ran from 0.943 to 0.997 over forty runs, one
-// made 10 % slower per frame from 0.872 to 0.896: the limit sits between.
-const double frameRateLimit = 0.97;
+// Frame rate against the same-frames baseline may not fall below this. Here,
+// with other builds and tests running, the real build's medians ran from
+// 0.967 to 1.004 over five runs of five to ten pairs, one made 5 % slower
+// per frame from 0.901 to 0.917 over four: the limit sits between.
+const double frameRateLimit = 0.96;
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
@@ -73,7 +74,7 @@ long long demoSpinNs = 0;
 // in the other; each pair counts once, as the geometric mean of its two
 // ratios, which cancels the bias of the order. Pairs are added while their
 // spread is wide.
-const int minPairs = 3;
+const int minPairs = 5;
 const int maxPairs = 10;
 // Highest pair ratio minus lowest above which the pairs disagree: about
 // 0.045 over ten pairs on a quiet machine, single rounds 0.11.
@@ -263,7 +264,7 @@ Work callgrind(long frames)
 
 std::pair<double, double> allocationsPerFrame(long frames)
 {
-    Process p({buildDir() + "/bench_frame_work", std::to_string(frames)});
+    Process p({buildDir() + "/bench_frame_work", std::to_string(frames), "--allocations"});
     p.wait(120s);
     long own = -1, all = -1;
     std::istringstream in(p.err());
