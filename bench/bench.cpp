@@ -59,8 +59,8 @@ const int poseMs = 600;
 
 // Frame rate against the same-frames baseline may not fall below this. Here,
 // with other builds and tests running, the real build's medians ran from
-// 0.967 to 1.004 over five runs of five to ten pairs, one made 5 % slower
-// per frame from 0.901 to 0.917 over four: the limit sits between.
+// 0.967 to 1.004 over six runs of five to ten pairs, and 0.940 in a
+// seventh; one made 5 % slower per frame from 0.901 to 0.917 over four.
 const double frameRateLimit = 0.96;
 
 const auto warmUp = 1000ms;
