@@ -1,10 +1,11 @@
 // taravelle's benchmark: frame rate, memory, start-up latency and work per
 // frame, each against a baseline run side by side in the same invocation.
-//   taravelle-bench [PAIRS] [--slowdown F]   everything, PAIRS >= 3 (default)
+//   taravelle-bench [PAIRS] [--slowdown F]   everything, PAIRS >= 5 (default)
 //   taravelle-bench --work                   instructions per frame only
-// --slowdown 0.10 makes each of the demo's frames 10 % longer.
+// --slowdown 0.05 makes each of the demo's frames 5 % longer.
 // Prints a table and exits non-zero, naming the figure, if a limit is not met.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 #include "support/demo.h"
 #include "support/xserver.h"
@@ -55,10 +57,11 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 // degrees) from its first frame on: the same frames, whenever it started.
 const int poseMs = 600;
 
-// Frame rate against the same-frames baseline may not fall below this. Here
-// the real build's medians ran from 0.943 to 0.997 over forty runs, one
-// made 10 % slower per frame from 0.872 to 0.896: the limit sits between.
-const double frameRateLimit = 0.92;
+// Frame rate against the same-frames baseline may not fall below this. Here,
+// with other builds and tests running, the real build's medians ran from
+// 0.967 to 1.004 over six runs of five to ten pairs, and 0.940 in a
+// seventh; one made 5 % slower per frame from 0.901 to 0.917 over four.
+const double frameRateLimit = 0.96;
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
@@ -71,7 +74,7 @@ long long demoSpinNs = 0;
 // in the other; each pair counts once, as the geometric mean of its two
 // ratios, which cancels the bias of the order. Pairs are added while their
 // spread is wide.
-const int minPairs = 3;
+const int minPairs = 5;
 const int maxPairs = 10;
 // Highest pair ratio minus lowest above which the pairs disagree: about
 // 0.045 over ten pairs on a quiet machine, single rounds 0.11.
@@ -119,10 +122,6 @@ struct Session {
     }
 };
 
-// Before a baseline starts, its server goes through what the demo's does
-// at start: the question box shown, focused and answered with Alt+N. The
-// demo answered by keys ran about 3 % below a baseline whose server had
-// seen none of it, and matched it when started with --window.
 // Focuses the question box and answers No with Alt+N.
 void answerNo(XConnection& x, Window box)
 {
@@ -131,11 +130,16 @@ void answerNo(XConnection& x, Window box)
     x.key("alt+n");
 }
 
+// Before a baseline starts, its server goes through what the demo's does
+// at start: the question box, started by the program's own code with the
+// environment it gives the box, shown, focused and answered with Alt+N.
 void askAsTheDemoDoes(XConnection& x, const std::string& display)
 {
-    Process helper({buildDir() + "/taravelle-question"}, {"DISPLAY=" + display});
+    Process asker({buildDir() + "/bench_ask"}, {"DISPLAY=" + display});
     answerNo(x, x.waitForWindow(questionTitle, 20s));
-    helper.wait(20s);
+    const ProcessResult r = asker.wait(20s);
+    if (!r.exited || r.exitCode != 1)
+        throw std::runtime_error("the baseline's question box did not answer No");
 }
 
 // Starts `program`, answers the demo's question with No, and returns once
@@ -223,8 +227,21 @@ Work callgrind(long frames)
     Work w;
     std::istringstream in(annotate.out());
     std::string line;
-    // Every function of the program's own code lives in this library.
-    const std::string own = "[" + buildDir() + "/libbench_own_code.so]";
+    // The program's own functions are those from its own source tree,
+    // linked into the frame loop from the same core library as the demo.
+    // The report names files below the working folder relative to it.
+    const std::string own = TARAVELLE_SOURCE_DIR "/src/";
+    char cwd[PATH_MAX];
+    const std::string here = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "/";
+    auto ownFunction = [&](const std::string& line) {
+        const size_t start = line.find("%)  ");
+        if (start == std::string::npos)
+            return false;
+        std::string file = line.substr(start + 4, line.find(':', start) - start - 4);
+        if (file.empty() || file[0] != '/')
+            file = here + file;
+        return file.rfind(own, 0) == 0;
+    };
     while (std::getline(in, line)) {
         std::string digits;
         size_t i = 0;
@@ -238,7 +255,7 @@ Work callgrind(long frames)
         const double ir = std::atof(digits.c_str());
         if (line.find("PROGRAM TOTALS") != std::string::npos)
             w.all = ir;
-        else if (line.find(own) != std::string::npos)
+        else if (ownFunction(line))
             w.own += ir;
     }
     removeTree(dir);
@@ -248,7 +265,7 @@ Work callgrind(long frames)
 
 std::pair<double, double> allocationsPerFrame(long frames)
 {
-    Process p({buildDir() + "/bench_frame_work", std::to_string(frames)});
+    Process p({buildDir() + "/bench_frame_work", std::to_string(frames), "--allocations"});
     p.wait(120s);
     long own = -1, all = -1;
     std::istringstream in(p.err());

@@ -1,8 +1,10 @@
 // Runs a fixed number of frames of the program's own callbacks with the
 // clock frozen, on an Xvfb of its own, for instruction and allocation
 // counts.
-//   frame_work FRAMES          prints heap allocations made by the
-//                              program's own code, and by everything, per frame
+//   frame_work FRAMES                 the frames alone, for callgrind
+//   frame_work FRAMES --allocations   also prints the heap allocations made
+//                                     by the program's own code and by
+//                                     everything, over those frames
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +25,19 @@ namespace {
 bool counting = false;
 long ownAllocations = 0; // called from the program's own code
 long allAllocations = 0;
-Dl_info ownCode; // the shared library holding the program's code
+Dl_info ownCode; // this executable, which links the program's core library
 
 void count(void* caller)
 {
     if (!counting)
         return;
     ++allAllocations;
+    // The program's own functions are this executable's unexported code.
+    // What it exports are its copies of library functions, which the
+    // libraries' own calls may land in (std::string's, for the driver),
+    // and the hooks above.
     Dl_info at;
-    if (dladdr(caller, &at) && at.dli_fbase == ownCode.dli_fbase)
+    if (dladdr(caller, &at) && at.dli_fbase == ownCode.dli_fbase && at.dli_sname == nullptr)
         ++ownAllocations;
 }
 } // namespace
@@ -83,6 +89,8 @@ int glutGet(GLenum query)
 int main(int argc, char** argv)
 {
     const long frames = argc > 1 ? std::atol(argv[1]) : 100;
+    // Counting looks up every caller, which callgrind would count as work.
+    const bool countAllocations = argc > 2 && std::string(argv[2]) == "--allocations";
     std::string why;
     auto server = XServer::startXvfb(&why);
     if (!server) {
@@ -106,13 +114,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "frame_work: cannot locate the program's code\n");
         return 1;
     }
-    counting = true;
+    counting = countAllocations;
     for (long i = 0; i < frames; ++i) {
         advanceRotation();
         renderFrame();
     }
     counting = false;
-    std::fprintf(stderr, "allocations %ld %ld\n", ownAllocations, allAllocations);
+    if (countAllocations)
+        std::fprintf(stderr, "allocations %ld %ld\n", ownAllocations, allAllocations);
     (void)quiet;
     glutDestroyWindow(glutGetWindow());
     glutExit();
