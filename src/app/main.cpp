@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
-    if (!readGeometry(geometry).sized)
+    const bool sizeGiven = readGeometry(geometry).sized;
+    if (!sizeGiven)
         glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     readOwnOptions(argc, argv);
     refuseWindowsTheDriverCannotDraw();
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         glutCreateWindow(programTitle);
         describeWindow();
     }
-    settleWindow(readGeometry(geometry).sized);
+    settleWindow(sizeGiven);
     enterFullScreenInWindow();
 
     setupRendering();

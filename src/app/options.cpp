@@ -173,15 +173,11 @@ void refuseWindowsTheDriverCannotDraw()
 
 void readOwnOptions(int argc, char** argv)
 {
+    // readCommandLine has refused anything else already.
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "--fullscreen")) {
+        if (is(argv[i], "--fullscreen"))
             startChoice = fullScreenAtStart;
-        } else if (is(argv[i], "--window")) {
+        else if (is(argv[i], "--window"))
             startChoice = windowAtStart;
-        } else {
-            std::fprintf(stderr, "taravelle: unknown argument '%s'; try 'taravelle --help'\n",
-                         argv[i]);
-            std::exit(2);
-        }
     }
 }

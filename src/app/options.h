@@ -44,7 +44,7 @@ void readCommandLine(int argc, char** argv);
 void refuseWindowsTheDriverCannotDraw();
 
 // After the toolkit has removed its own options: takes --fullscreen and
-// --window; anything else left is an error (message, exit 2).
+// --window, all that is left.
 void readOwnOptions(int argc, char** argv);
 
 #endif
