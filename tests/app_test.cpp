@@ -116,11 +116,7 @@ TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
     if (c.yes) {
         EXPECT_EQ(readFile(switches), "640x480\n") << "Yes switches the mode";
         EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
-        demo.x().key("Escape"); // the game-mode window has the keyboard
-        const ProcessResult r = demo.process().wait(20s);
-        ASSERT_FALSE(r.timedOut) << "Escape must end the program";
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
-        EXPECT_EQ(r.exitCode, 1);
+        demo.expectQuitOnEscape(); // the game-mode window has the keyboard
         EXPECT_EQ(readFile(switches), "640x480\n1024x768\n") << "Escape puts the mode back";
     } else {
         const Window w = demo.waitForWindow();

@@ -126,10 +126,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     if (c.yes) {
         EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
         EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
-        demo.x().key("Escape");
-        const ProcessResult r = demo.process().wait(20s);
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
-        EXPECT_EQ(r.exitCode, 1);
+        demo.expectQuitOnEscape();
         EXPECT_TRUE(waitForMode(demo.x(), 1024, 768)) << "Escape restores the mode";
     } else {
         // The window exists and the report is out: the mode would have
@@ -183,10 +180,7 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0);
     EXPECT_NEAR((minY + maxY) / 2.0, 240.0, 40.0);
     EXPECT_LT(maxY - minY, 480 - 40) << "the cube fits in the view";
-    demo.x().key("Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape();
 }
 // The virtual terminal that is showing, as "ttyN", or "" where there are none.
 std::string activeTerminal()
@@ -277,10 +271,7 @@ TEST_P(GameModeStartTest, SwitchesTheMode)
     EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
     const std::string report = expectedReport(driverStrings(server_->display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report); // the keyboard is the demo's now
-    demo.x().key("Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape();
     EXPECT_TRUE(waitForMode(demo.x(), 1024, 768));
 }
 
@@ -440,19 +431,13 @@ TEST_P(GameModeTwoCopiesTest, TheSecondOpensItsWindowAndTheDesktopModeComesBack)
     EXPECT_EQ(second.waitForOutput(report.size()), report);
 
     if (fullScreenEndsFirst) {
-        first.x().key("Escape"); // full screen has the keyboard
-        const ProcessResult r = first.process().wait(20s);
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
-        EXPECT_EQ(r.exitCode, 1);
+        first.expectQuitOnEscape(); // full screen has the keyboard
         EXPECT_TRUE(waitForMode(first.x(), 1024, 768));
         second.expectQuitOnEscape(window);
     } else {
         second.process().kill(SIGTERM);
         ASSERT_FALSE(second.process().wait(20s).timedOut);
-        first.x().key("Escape");
-        const ProcessResult r = first.process().wait(20s);
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
-        EXPECT_EQ(r.exitCode, 1);
+        first.expectQuitOnEscape();
     }
     EXPECT_TRUE(waitForMode(first.x(), 1024, 768));
 }
@@ -568,10 +553,7 @@ TEST_P(ScriptedModeStartTest, SwitchesTheMode)
     const std::string report = expectedReport(driverStrings(display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
     EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
-    demo.x().key("Escape"); // the game-mode window has the keyboard
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape(); // the game-mode window has the keyboard
     EXPECT_EQ(switches(), "640x480\n1024x768\n");
     EXPECT_EQ(demo.process().out(), report + farewell);
 }

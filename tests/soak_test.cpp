@@ -92,10 +92,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
         << "resident memory grew from " << rssAfterWarmUp << " to " << rssAtEnd << " KiB";
 #endif
 
-    demo.x().key("Escape");
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo.expectQuitOnEscape();
     const std::string out = demo.process().out();
     EXPECT_TRUE(out.ends_with(farewell)) << out;
 

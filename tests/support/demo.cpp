@@ -80,7 +80,13 @@ void Demo::expectOrdinaryWindow(Window w)
 
 void Demo::expectQuitOnEscape(Window w)
 {
-    type(w, "Escape");
+    EXPECT_TRUE(x_.focus(w)) << "the window never held the focus";
+    expectQuitOnEscape();
+}
+
+void Demo::expectQuitOnEscape()
+{
+    x_.key("Escape");
     const ProcessResult r = process_->wait(20s);
     ASSERT_FALSE(r.timedOut) << "Escape must end the program";
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << process_->err();

@@ -58,6 +58,8 @@ class Demo {
     void expectOrdinaryWindow(Window w);
     // Types Escape into `w` and expects the program to exit with status 1.
     void expectQuitOnEscape(Window w);
+    // The same where the program has the keyboard to itself (full screen).
+    void expectQuitOnEscape();
     // Waits until standard output holds at least `text`'s length and returns it.
     std::string waitForOutput(size_t length);
 
