@@ -1,7 +1,6 @@
 # The Windows program's resources: version information, the icon made from
 # the project's SVG (16 to 256 pixels in one .ico) and the manifest.
 enable_language(RC)
-find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(ICOTOOL icotool REQUIRED)
 
 set(icon_dir ${CMAKE_BINARY_DIR}/icon)
@@ -9,10 +8,7 @@ set(taravelle_icon ${icon_dir}/taravelle.ico)
 set(icon_pngs)
 foreach(size 16 24 32 48 256)
   set(png ${icon_dir}/taravelle-${size}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${PROJECT_SOURCE_DIR}/data/taravelle.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/taravelle.svg VERBATIM)
+  taravelle_render_icon(${png} ${size})
   list(APPEND icon_pngs ${png})
 endforeach()
 # The 256-pixel image goes in as PNG, as Windows' own icons do.
