@@ -156,7 +156,9 @@ bool driverDrawsWindowOf(int, int, char*, int)
     return true;
 }
 
-// The system puts the mode back itself when the process ends.
+// No guard process here: the toolkit's full-screen mode is temporary, which
+// Windows undoes when the process ends; the console handler above covers
+// the ends where that is not to be counted on.
 bool guardDisplayMode(int, int)
 {
     return true;
