@@ -78,6 +78,11 @@ std::string desktopEntryWindowClass()
 
 void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
 {
+    // The program names its window just after the toolkit has made and
+    // mapped it, the icon last: the window can be found before that.
+    EXPECT_TRUE(waitUntil(std::chrono::seconds(10), [&] {
+        return !cardinalsOf(dpy, w, "_NET_WM_ICON").empty();
+    })) << "the window never got its icon";
     const std::string entryClass = desktopEntryWindowClass();
     EXPECT_EQ(entryClass, "org.example.dorvane_quillemet.taravelle")
         << "the entry's own name, so desktops that ignore StartupWMClass match it too";
