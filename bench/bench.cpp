@@ -159,10 +159,16 @@ std::unique_ptr<Session> start(Program program)
     if (program != demoProgram)
         askAsTheDemoDoes(*s->x, s->server->display());
     const long long launched = nowNs();
+    // Each program gets a shader cache of its own, empty at start, so that
+    // all compile their shaders alike. Shaders loaded from a cache left by
+    // earlier runs made the demo, which waits for its answer after the
+    // toolkit has opened the display, draw about 5 % fewer frames than
+    // the baselines; with no cache, or an empty one, the gap is gone.
     std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
                                     "LD_PRELOAD=" + buildDir() + "/libframe_probe.so",
                                     "TARAVELLE_PROBE_COUNTER=" + s->counter,
-                                    "TARAVELLE_PROBE_POSE_MS=" + std::to_string(poseMs)};
+                                    "TARAVELLE_PROBE_POSE_MS=" + std::to_string(poseMs),
+                                    "MESA_SHADER_CACHE_DIR=" + s->dir + "/shader-cache"};
     if (program == demoProgram && demoSpinNs > 0)
         env.push_back("TARAVELLE_PROBE_SPIN_NS=" + std::to_string(demoSpinNs));
     s->process = std::make_unique<Process>(
