@@ -57,11 +57,10 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 // degrees) from its first frame on: the same frames, whenever it started.
 const int poseMs = 600;
 
-// Frame rate against the same-frames baseline may not fall below this. Here,
-// with other builds and tests running, the real build's medians ran from
-// 0.967 to 1.004 over six runs of five to ten pairs, and 0.940 in a
-// seventh; one made 5 % slower per frame from 0.901 to 0.917 over four.
-const double frameRateLimit = 0.96;
+// Frame rate against the same-frames baseline may not fall below this:
+// between the real build (medians about 1.0) and one made 5 % slower per
+// frame (about 0.92). See the README for the runs behind it.
+const double frameRateLimit = 0.97;
 
 const auto warmUp = 1000ms;
 const auto measure = 3000ms;
