@@ -59,7 +59,7 @@ const int poseMs = 600;
 
 // Frame rate against the same-frames baseline may not fall below this:
 // between the real build (medians about 1.0) and one made 5 % slower per
-// frame (about 0.92). See the README for the runs behind it.
+// frame (0.920 and 0.941). See the README for the runs behind it.
 const double frameRateLimit = 0.97;
 
 const auto warmUp = 1000ms;
