@@ -70,13 +70,13 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         compositor_.reset();
     }
 
-    // The demo on this desktop, with the clock frozen so that frames before
-    // and after a key differ by the key alone.
+    // The demo on this desktop, its cube held at one pose so that frames
+    // before and after a key differ by the key alone.
     std::unique_ptr<Demo> startDemo(const std::vector<std::string>& args)
     {
         std::vector<std::string> env = compositor_->clientEnvironment();
         env.push_back(preloading(buildDir() + "/libframe_probe.so"));
-        env.push_back("TARAVELLE_PROBE_FROZEN_MS=1000");
+        env.push_back("TARAVELLE_PROBE_POSE_MS=1000");
         return std::make_unique<Demo>(compositor_->display(), args, env);
     }
 

@@ -29,14 +29,18 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Ends every child of this process (question box helpers, real or
-// scripted), so that a call waiting for one returns.
+// Ends the question box helpers, real or scripted, among this process's
+// children, so that a call waiting for one returns. The fixture's X server
+// and session bus are children too: they stay for the rest of the test.
 void killChildren()
 {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::istringstream children(readFile(task.path().string() + "/children"));
-        for (pid_t pid; children >> pid;)
-            kill(pid, SIGKILL);
+        for (pid_t pid; children >> pid;) {
+            const std::string name = commandName(pid);
+            if (name != "Xvfb" && name != "dbus-daemon")
+                kill(pid, SIGKILL);
+        }
     }
 }
 
