@@ -47,9 +47,8 @@ bool guardDisplayMode(int width, int height)
     char path[PATH_MAX];
     if (!helperPath(modeGuardName, path, sizeof path))
         return true; // no guard to start: full screen as before
-    char display[256] = "";
-    const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
-    std::snprintf(display, sizeof display, "%s", name != nullptr ? name : "");
+    // "" leaves the guard, which inherits our environment, to $DISPLAY.
+    char* display = const_cast<char*>(displayName != nullptr ? displayName : "");
     char w[16], h[16];
     std::snprintf(w, sizeof w, "%d", width);
     std::snprintf(h, sizeof h, "%d", height);

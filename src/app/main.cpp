@@ -28,7 +28,6 @@ int main(int argc, char** argv)
     const bool sizeGiven = readGeometry(geometry).sized;
     if (!sizeGiven)
         glutInitWindowSize(defaultWindowSize, defaultWindowSize);
-    readOwnOptions(argc, argv);
     refuseWindowsTheDriverCannotDraw();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 

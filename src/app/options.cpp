@@ -68,9 +68,12 @@ void readCommandLine(int argc, char** argv)
                 displayName = argv[i + 1];
             if (i + 1 < argc && is(argv[i], "-geometry")) {
                 const WindowGeometry g = readGeometry(argv[i + 1]);
-                if (g.sized && (g.width > largestWindow || g.height > largestWindow))
-                    refuse("-geometry ", argv[i + 1],
-                           ": a window can be at most 32767x32767 pixels");
+                if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {
+                    char why[64];
+                    std::snprintf(why, sizeof why, ": a window can be at most %lux%lu pixels",
+                                  largestWindow, largestWindow);
+                    refuse("-geometry ", argv[i + 1], why);
+                }
                 geometry = argv[i + 1];
                 argv[i + 1] = const_cast<char*>(
                     geometryForToolkit(geometry, filledGeometry, sizeof filledGeometry));
@@ -78,7 +81,11 @@ void readCommandLine(int argc, char** argv)
             ++i;
             continue;
         }
-        if (!isToolkitFlag(argv[i]) && !is(argv[i], "--fullscreen") && !is(argv[i], "--window"))
+        if (is(argv[i], "--fullscreen"))
+            startChoice = fullScreenAtStart;
+        else if (is(argv[i], "--window"))
+            startChoice = windowAtStart;
+        else if (!isToolkitFlag(argv[i]))
             refuse("unknown argument '", argv[i], "'; try 'taravelle --help'");
     }
 }
@@ -168,16 +175,5 @@ void refuseWindowsTheDriverCannotDraw()
         char why[64];
         std::snprintf(why, sizeof why, ": the GL driver draws at most %s pixels", limit);
         refuse("-geometry ", geometry, why);
-    }
-}
-
-void readOwnOptions(int argc, char** argv)
-{
-    // readCommandLine has refused anything else already.
-    for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "--fullscreen"))
-            startChoice = fullScreenAtStart;
-        else if (is(argv[i], "--window"))
-            startChoice = windowAtStart;
     }
 }

@@ -34,17 +34,14 @@ WindowGeometry readGeometry(const char* value);
 const char* geometryForToolkit(const char* value, char* buffer, std::size_t size);
 
 // Before anything opens: answers --help and --version at once (exit 0, or
-// 1 when the text cannot be written), notes -display, fills in -geometry
-// (see geometryForToolkit) and refuses what no window can be; any argument
-// that is neither ours nor the toolkit's is an error (message, exit 2).
+// 1 when the text cannot be written), notes -display, --fullscreen and
+// --window, fills in -geometry (see geometryForToolkit) and refuses what no
+// window can be; any argument that is neither ours nor the toolkit's is an
+// error (message, exit 2).
 void readCommandLine(int argc, char** argv);
 
 // Once the display is open: a -geometry size the GL driver cannot draw is
 // an error (message, exit 2).
 void refuseWindowsTheDriverCannotDraw();
-
-// After the toolkit has removed its own options: takes --fullscreen and
-// --window, all that is left.
-void readOwnOptions(int argc, char** argv);
 
 #endif
