@@ -58,8 +58,8 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 const int poseMs = 600;
 
 // Frame rate against the same-frames baseline may not fall below this:
-// between the real build (medians about 1.0) and one made 5 % slower per
-// frame (0.920 and 0.941). See the README for the runs behind it.
+// between the real build and one made 5 % slower per frame (the README has
+// the runs behind it).
 const double frameRateLimit = 0.97;
 
 const auto warmUp = 1000ms;
