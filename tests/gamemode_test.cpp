@@ -215,12 +215,18 @@ TEST(GameModeServerTest, TakesNoVirtualTerminal)
 
 // ---- signals in game mode ------------------------------------------------
 
+// Whether the demo has printed its key legend, within 20 s: it is in its loop.
+bool hasTouches(Demo& demo)
+{
+    return waitUntil(20s,
+                     [&] { return demo.process().out().find("Touches") != std::string::npos; });
+}
+
 // Once the demo is in its loop, sends it `sig`: it must die of that signal,
 // without the farewell.
 void expectToDieOf(Demo& demo, int sig)
 {
-    ASSERT_TRUE(
-        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    ASSERT_TRUE(hasTouches(demo));
     demo.process().kill(sig);
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_FALSE(r.timedOut) << "the signal must end the program";
@@ -335,12 +341,6 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
 // ---- however the program ends ----------------------------------------------------
-
-bool hasTouches(Demo& demo)
-{
-    return waitUntil(20s,
-                     [&] { return demo.process().out().find("Touches") != std::string::npos; });
-}
 
 // The one live process carrying `mark` with that command name, 0 when none.
 pid_t markedProcess(const std::string& mark, const std::string& name)

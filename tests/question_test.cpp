@@ -105,14 +105,14 @@ class QuestionTest : public ::testing::Test {
     }
 
     // Answers the box shown by `asking` (running on another thread) with
-    // `keys`, or with a close request, and returns what `asking` returned.
-    template <typename F> auto answerWhile(F asking, const std::string& keys)
+    // `keys`, or with a close request, and waits for `asking` to return.
+    template <typename F> void answerWhile(F asking, const std::string& keys)
     {
         Asking<decltype(asking())> call(asking);
         const Window box = x_->waitForWindow(questionTitle, 20s);
         if (box == 0) {
             ADD_FAILURE() << "the question box did not appear within 20 s";
-            return std::optional<decltype(asking())>();
+            return;
         }
         if (keys == "close") {
             x_->closeRequest(box);
@@ -120,7 +120,7 @@ class QuestionTest : public ::testing::Test {
             EXPECT_TRUE(x_->focus(box));
             x_->key(keys);
         }
-        return call.get();
+        call.get();
     }
 
     std::unique_ptr<XServer> server_;

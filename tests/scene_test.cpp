@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/startup.h"
 #include "input/keys.h"
@@ -17,6 +16,7 @@
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
 #include "support/scene_render.h"
+#include "support/stdout_capture.h"
 
 namespace {
 const Rgb black = {0, 0, 0};
@@ -32,27 +32,6 @@ std::string show(Rgb c)
     char buf[32];
     std::snprintf(buf, sizeof buf, "(%d, %d, %d)", c.r, c.g, c.b);
     return buf;
-}
-
-// Runs `f` with standard output sent to a temporary file and returns what
-// it printed, byte for byte.
-template <typename F> std::string captureStdout(F f)
-{
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    dup2(fileno(file), 1);
-    f();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
 }
 
 // Side in pixels of the cube's front face, seen square-on from 5 units

@@ -604,10 +604,7 @@ TEST_P(WineGameModeTest, YesOnA640x480ScreenEntersGameModeTitledAndEscapeLeavesI
     EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0) << "the cube is centred";
     EXPECT_NEAR((minY + maxY) / 2.0, 240.0, 40.0);
 
-    demo->type(full, "Escape");
-    const ProcessResult r = demo->process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo->expectQuitOnEscape(full);
     EXPECT_EQ(demo->process().out(), report + crlf(farewell));
     EXPECT_EQ(demo->process().err(), "");
 }
@@ -716,10 +713,7 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 
-    demo->type(back, "Escape");
-    const ProcessResult r = demo->process().wait(20s);
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 1);
+    demo->expectQuitOnEscape(back);
     EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode after Escape";
 }
 

@@ -12,12 +12,11 @@
 #include <GL/glx.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/startup.h"
 #include "support/demo.h"
 #include "support/scene_render.h"
+#include "support/stdout_capture.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -51,15 +50,7 @@ class RealFrameTest : public ::testing::TestWithParam<RealFrameCase> {
         mainWindow_ = glutGetWindow();
         glutInitWindowSize(demoSize, demoSize);
         frameWindow_ = glutCreateWindow("taravelle in-process frames");
-        std::fflush(stdout);
-        const int saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-        setupRendering();
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
+        captureStdout(setupRendering);
         glutSetWindow(mainWindow_);
     }
     static void TearDownTestSuite()
