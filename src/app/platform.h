@@ -24,8 +24,9 @@ void dropModeGuard();
 // entered game mode. Some toolkits go on when the switch fails.
 bool displaySwitchedTo(int width, int height, int depth);
 
-// From now on, an interrupt, termination or hang-up signal first leaves
-// game mode, then ends the program as that signal would. Signals ignored
+// From now on, an interrupt, termination or hang-up signal (on Windows, a
+// console event) first leaves full screen, when the program is in it, then
+// ends the program as that signal would. Signals ignored
 // when the program started stay ignored.
 void leaveGameModeOnSignals();
 

@@ -33,6 +33,9 @@ void setupFullScreen()
     }
     if (fullScreenInWindow())
         return; // entered once the window is open: enterFullScreenInWindow
+    // Before the switch: a signal that comes while it is being made must
+    // still find someone to give the mode back.
+    leaveGameModeOnSignals();
     if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
         // The switch failed after all: same fall-back as above.
         glutLeaveGameMode();
@@ -40,7 +43,6 @@ void setupFullScreen()
         fullScreen = false;
         return;
     }
-    leaveGameModeOnSignals();
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.
@@ -51,12 +53,11 @@ void enterFullScreenInWindow()
 {
     if (!fullScreen || !fullScreenInWindow())
         return;
+    leaveGameModeOnSignals();
     if (!enterWindowFullScreen(gameModeWidth, gameModeHeight)) {
         dropModeGuard();
         fullScreen = false; // the window stays as it is
-        return;
     }
-    leaveGameModeOnSignals();
 }
 
 void setupRendering()

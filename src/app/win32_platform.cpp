@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <GL/freeglut.h>
@@ -39,10 +40,35 @@ void restoreDesktopMode()
     ChangeDisplaySettingsExA(displayName, nullptr, nullptr, 0, nullptr);
 }
 
+// Set by the console handler, acted on by the main thread between frames:
+// ending the process from the handler's thread while the main one is inside
+// a GL or window-system call can leave the exit stuck on a lock it holds.
+std::atomic<bool> endRequested{false};
+const int endPollMs = 50;             // how soon a console event is acted on
+const DWORD mainThreadGraceMs = 2000; // then the handler ends the program itself
+
+// Timer callback: leaves full screen as Escape does, so the window and its
+// GL context are gone and the desktop's mode is back, then ends the program
+// as Windows' own handler does for every console event.
+void actOnConsoleEvent(int)
+{
+    if (!endRequested) {
+        glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
+        return;
+    }
+    if (fullScreen)
+        leaveFullScreen();
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 // Runs on a thread of its own, which the system starts for each event.
-// Ends the program as Windows' own handler does for every one of them.
+// Returning would let Ctrl+C go on or the system end the process as it
+// likes, so it waits for the main thread, and ends the program itself
+// should the main thread not get there.
 BOOL WINAPI onConsoleEvent(DWORD /*event*/)
 {
+    endRequested = true;
+    Sleep(mainThreadGraceMs);
     restoreDesktopMode();
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -110,6 +136,7 @@ void leaveGameModeOnSignals()
 {
     // Ctrl+C, Ctrl+Break, the console closed, log-off and shut-down.
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
 }
 
 void settleWindow(bool sizeGiven)
