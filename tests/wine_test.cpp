@@ -636,12 +636,26 @@ TEST_P(WineEndTest, EndedInGameModeGivesTheDesktopModeBack)
     if (!server_)
         return;
     std::unique_ptr<Demo> demo = start({"--fullscreen"});
-    ASSERT_NE(demo->x().waitForWindow(windowTitle, 30s), 0u) << demo->process().err();
+    const Window full = demo->x().waitForWindow(windowTitle, 30s);
+    ASSERT_NE(full, 0u) << demo->process().err();
     ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
-    if (GetParam().ctrlC)
+    if (GetParam().ctrlC) {
+        // Wine turns SIGINT into the console event by starting a thread
+        // inside its signal handler: a SIGINT that lands while the main
+        // thread is in malloc deadlocks the process in Wine itself. The
+        // first frames are where Mesa allocates most (its shader compiler),
+        // so the signal waits until the cube is drawn and has turned.
+        Image first;
+        ASSERT_TRUE(waitUntil(20s, [&] {
+            first = demo->x().grab(full);
+            return facePixels(first) > 1000;
+        })) << "the cube is drawn";
+        ASSERT_TRUE(waitUntil(20s, [&] { return demo->x().grab(full).pixels != first.pixels; }))
+            << "the cube turns";
         demo->process().kill(SIGINT);
-    else
+    } else {
         EXPECT_EQ(runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display()), 0);
+    }
     const ProcessResult r = demo->process().wait(20s);
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.exitCode, GetParam().exitCode);
