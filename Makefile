@@ -3,6 +3,8 @@
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
 CMAKE_FLAGS ?=
+# Suites run side by side: each starts its own X servers.
+TEST_JOBS ?= $(shell nproc)
 
 # CMake's own makes need not announce every folder they enter.
 MAKEFLAGS += --no-print-directory
@@ -25,7 +27,8 @@ test:
 	scripts/install-deps test
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-exclude 'windows|desktops'
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(TEST_JOBS) \
+	  --label-exclude 'windows|desktops'
 
 # The program on Wayland desktops through Xwayland: weston, KWin, mutter.
 test-desktops:
