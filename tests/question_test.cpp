@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -178,34 +179,59 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An environment variable set for as long as this lives, then put back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // The box's text, icon and buttons as the desktop's accessibility interface
 // reads them from the dialog itself, on a session bus of the test's own;
 // the icon's colour from its pixels.
 TEST_F(QuestionTest, BoxShowsTheCaptionTextButtonsAndIcon)
 {
     std::string why;
-    const std::unique_ptr<SessionBus> bus = SessionBus::start(&why);
+    const SessionBus* bus = SessionBus::get(&why);
     ASSERT_TRUE(bus) << why;
+    const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus->address());
     Asking<bool> asking([] { return askFullScreen(); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
 
     // The caption is the box's title, by which it was found above.
     const std::vector<Accessible> expected = {
-        {"application", "taravelle-question"},
-        {"alert", "Question"},
-        {"icon", "Question"},
-        {"label", "Click Yes to go to full screen (Recommended)"},
-        {"push button", "No"},
-        {"push button", "Yes"}};
+        {ATSPI_ROLE_APPLICATION, "taravelle-question"},
+        {ATSPI_ROLE_ALERT, "Question"},
+        {ATSPI_ROLE_ICON, "Question"},
+        {ATSPI_ROLE_LABEL, "Click Yes to go to full screen (Recommended)"},
+        {ATSPI_ROLE_PUSH_BUTTON, "No"},
+        {ATSPI_ROLE_PUSH_BUTTON, "Yes"}};
     std::vector<Accessible> shown;
     const bool read = waitUntil(20s, [&] {
-        shown = accessibleObjects(questionHelperName);
+        shown = accessibleObjects(*bus, questionHelperName);
         return shown == expected;
     });
     std::string seen;
     for (const Accessible& a : shown)
-        seen += "\n  " + a.role + ": " + a.name;
+        seen += "\n  " + describe(a);
     EXPECT_TRUE(read) << "the box's accessible objects:" << seen;
 
     // The blue of the question icon is the only saturated colour the theme
