@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -178,52 +179,150 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An environment variable set for as long as this lives, then put back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Where the box finds its question icon: the system's icon themes as they
+// are, or an Adwaita theme of the test's own in their place.
+enum class IconTheme {
+    system,       // Debian 12's Adwaita, or Debian 13's with AdwaitaLegacy
+    symbolicOnly, // Adwaita 46 and later without AdwaitaLegacy
+    noQuestion,   // a theme without any question icon
+};
+
+struct IconCase {
+    const char* name;
+    IconTheme theme;
+    int size; // of the blue icon's bounding box, in pixels
+};
+
+// The system's symbolic question icon: Adwaita 46 and later keep it in
+// symbolic/, older releases in scalable/.
+std::string symbolicQuestionIcon()
+{
+    for (const char* dir : {"symbolic", "scalable"}) {
+        const std::string path =
+            std::string("/usr/share/icons/Adwaita/") + dir + "/status/dialog-question-symbolic.svg";
+        if (std::filesystem::exists(path))
+            return path;
+    }
+    return "";
+}
+
+// A data folder standing in for the system's: an Adwaita icon theme
+// holding only the symbolic question icon, or none; hicolor, which every
+// theme falls back to, as the system has it (GTK's own 16-pixel icons come
+// with it), and the MIME database, by which GTK loads those.
+void makeIconThemes(const std::string& dataDir, IconTheme theme)
+{
+    namespace fs = std::filesystem;
+    const fs::path icons = fs::path(dataDir) / "icons";
+    fs::create_directories(icons / "Adwaita/symbolic/status");
+    fs::create_directory_symlink("/usr/share/icons/hicolor", icons / "hicolor");
+    fs::create_directory_symlink("/usr/share/mime", fs::path(dataDir) / "mime");
+    writeFile((icons / "Adwaita/index.theme").string(),
+              "[Icon Theme]\nName=Adwaita\nComment=The test's own\nInherits=hicolor\n"
+              "Directories=symbolic/status\n\n"
+              "[symbolic/status]\nContext=Status\nSize=16\nMinSize=8\nMaxSize=512\n"
+              "Type=Scalable\n");
+    if (theme == IconTheme::symbolicOnly)
+        writeFile((icons / "Adwaita/symbolic/status/dialog-question-symbolic.svg").string(),
+                  readFile(symbolicQuestionIcon()));
+}
+
+// Smallest box around the pixels of the question icon's blue: the only
+// saturated colour the theme draws in a message box.
+Box blueBox(const Image& img)
+{
+    return boxAround(img, [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 20; });
+}
+
+class BoxIconTest : public QuestionTest, public ::testing::WithParamInterface<IconCase> {};
+
 // The box's text, icon and buttons as the desktop's accessibility interface
 // reads them from the dialog itself, on a session bus of the test's own;
-// the icon's colour from its pixels.
-TEST_F(QuestionTest, BoxShowsTheCaptionTextButtonsAndIcon)
+// the icon's size and colour from its pixels.
+TEST_P(BoxIconTest, BoxShowsTheCaptionTextButtonsAndIcon)
 {
+    const IconCase& c = GetParam();
     std::string why;
-    const std::unique_ptr<SessionBus> bus = SessionBus::start(&why);
+    const SessionBus* bus = SessionBus::get(&why);
     ASSERT_TRUE(bus) << why;
+    const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus->address());
+    const TempDir data;
+    std::optional<ScopedEnv> dataDirs, dataHome;
+    if (c.theme != IconTheme::system) {
+        ASSERT_TRUE(c.theme != IconTheme::symbolicOnly || symbolicQuestionIcon() != "")
+            << "Adwaita's symbolic question icon is missing";
+        makeIconThemes(data.path(), c.theme);
+        dataDirs.emplace("XDG_DATA_DIRS", data.path());
+        dataHome.emplace("XDG_DATA_HOME", data.path());
+    }
     Asking<bool> asking([] { return askFullScreen(); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
 
     // The caption is the box's title, by which it was found above.
     const std::vector<Accessible> expected = {
-        {"application", "taravelle-question"},
-        {"alert", "Question"},
-        {"icon", "Question"},
-        {"label", "Click Yes to go to full screen (Recommended)"},
-        {"push button", "No"},
-        {"push button", "Yes"}};
+        {ATSPI_ROLE_APPLICATION, "taravelle-question"},
+        {ATSPI_ROLE_ALERT, "Question"},
+        {ATSPI_ROLE_ICON, "Question"},
+        {ATSPI_ROLE_LABEL, "Click Yes to go to full screen (Recommended)"},
+        {ATSPI_ROLE_PUSH_BUTTON, "No"},
+        {ATSPI_ROLE_PUSH_BUTTON, "Yes"}};
     std::vector<Accessible> shown;
     const bool read = waitUntil(20s, [&] {
-        shown = accessibleObjects(questionHelperName);
+        shown = accessibleObjects(*bus, questionHelperName);
         return shown == expected;
     });
     std::string seen;
     for (const Accessible& a : shown)
-        seen += "\n  " + a.role + ": " + a.name;
+        seen += "\n  " + describe(a);
     EXPECT_TRUE(read) << "the box's accessible objects:" << seen;
 
-    // The blue of the question icon is the only saturated colour the theme
-    // draws in a message box.
-    Image img;
-    int bluish = 0;
+    // The icon at dialog size, in its blue, whatever the theme has.
+    int width = 0, height = 0;
     const bool drawn = waitUntil(20s, [&] {
-        img = x_->grab(box);
-        bluish = 0;
-        for (const Rgb& p : img.pixels)
-            bluish += p.b > p.r + 60 && p.b > p.g + 20;
-        return bluish > 100;
+        const Box icon = blueBox(x_->grab(box));
+        width = icon.maxX < 0 ? 0 : icon.maxX - icon.minX + 1;
+        height = icon.maxX < 0 ? 0 : icon.maxY - icon.minY + 1;
+        return width == c.size && height == c.size;
     });
-    EXPECT_TRUE(drawn) << bluish << " bluish pixels: the box shows no question icon";
+    EXPECT_TRUE(drawn) << "the question icon's blue spans " << width << "x" << height
+                       << " pixels, not " << c.size << "x" << c.size;
     EXPECT_TRUE(x_->focus(box));
     x_->key("alt+n");
     EXPECT_EQ(asking.get(), std::optional<bool>(false));
 }
+
+// Adwaita's full-colour question mark leaves a margin in its 48 pixels; the
+// symbolic one and the program's own fill them.
+INSTANTIATE_TEST_SUITE_P(IconThemes, BoxIconTest,
+                         ::testing::Values(IconCase{"SystemTheme", IconTheme::system, 42},
+                                           IconCase{"SymbolicOnly", IconTheme::symbolicOnly, 48},
+                                           IconCase{"NoQuestionIcon", IconTheme::noQuestion, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the helper failing ---------------------------------------------------
 

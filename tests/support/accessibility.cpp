@@ -18,7 +18,7 @@ void collect(AtspiAccessible* node, std::vector<Accessible>* found, int depth)
         return;
     const std::string name = takeString(atspi_accessible_get_name(node, nullptr));
     if (!name.empty())
-        found->push_back({takeString(atspi_accessible_get_role_name(node, nullptr)), name});
+        found->push_back({atspi_accessible_get_role(node, nullptr), name});
     const gint count = atspi_accessible_get_child_count(node, nullptr);
     for (gint i = 0; i < count; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
@@ -30,14 +30,24 @@ void collect(AtspiAccessible* node, std::vector<Accessible>* found, int depth)
 }
 } // namespace
 
-std::unique_ptr<SessionBus> SessionBus::start(std::string* whyNot)
+std::string describe(const Accessible& a)
 {
+    return takeString(atspi_role_get_name(a.role)) + " (" + std::to_string(a.role) + "): " + a.name;
+}
+
+SessionBus* SessionBus::get(std::string* whyNot)
+{
+    static std::unique_ptr<SessionBus> shared;
+    if (shared)
+        return shared.get();
     std::unique_ptr<SessionBus> bus(new SessionBus());
     // The session's own configuration (services it can start included),
     // listening in the test's scratch folder.
-    bus->daemon_ = std::make_unique<Process>(std::vector<std::string>{
-        "/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
-        "--address=unix:path=" + bus->dir_.path() + "/bus"});
+    bus->daemon_ = std::make_unique<Process>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                 "--print-address=1",
+                                 "--address=unix:path=" + bus->dir_.path() + "/bus"},
+        std::vector<std::string>{"DISPLAY"});
     std::string address;
     if (!waitUntil(std::chrono::seconds(20),
                    [&] {
@@ -48,21 +58,29 @@ std::unique_ptr<SessionBus> SessionBus::start(std::string* whyNot)
         *whyNot = "dbus-daemon did not start: " + bus->daemon_->err();
         return nullptr;
     }
-    address.erase(address.find('\n'));
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    return bus;
+    bus->address_ = address.substr(0, address.find('\n'));
+    // AT-SPI finds the accessibility bus through the session bus named in
+    // the environment, once.
+    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address_.c_str(), 1);
+    atspi_init();
+    if (old != nullptr)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    shared = std::move(bus);
+    return shared.get();
 }
 
 SessionBus::~SessionBus()
 {
     atspi_exit();
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     daemon_.reset(); // the daemon, and what it started in its group
 }
 
-std::vector<Accessible> accessibleObjects(const std::string& application)
+std::vector<Accessible> accessibleObjects(const SessionBus&, const std::string& application)
 {
-    atspi_init();
     std::vector<Accessible> found;
     AtspiAccessible* desktop = atspi_get_desktop(0);
     const gint count = atspi_accessible_get_child_count(desktop, nullptr);

@@ -3,31 +3,44 @@
 // and the roles and names of an application's accessible objects.
 #pragma once
 
+#include <atspi/atspi-constants.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "process.h"
 
-// A session bus of the test's own, named in this process's
-// DBUS_SESSION_BUS_ADDRESS (and so in its children's) while it lives. The
-// accessibility bus is started on it when an application first asks; all
-// of it goes with this.
+// A session bus of the test program's own, started on first use and ended
+// with the program: AT-SPI's client library connects once per process (it
+// cannot connect again after atspi_exit). The accessibility bus is started
+// on it when an application first asks; all of it goes with the program.
+// The bus sees no X display, so nothing lands on one that outlives a test.
+// Only those given its address use it: this process's own environment is
+// left as it was.
 class SessionBus {
   public:
-    static std::unique_ptr<SessionBus> start(std::string* whyNot);
+    // The bus, or null with the reason in `whyNot`.
+    static SessionBus* get(std::string* whyNot);
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
+
+    const std::string& address() const
+    {
+        return address_;
+    }
 
   private:
     SessionBus() = default;
     TempDir dir_;
     std::unique_ptr<Process> daemon_;
+    std::string address_;
 };
 
+// An object's role by its AT-SPI value: the names differ between releases
+// ("push button" became "button" in AT-SPI 2.56), the values do not.
 struct Accessible {
-    std::string role; // AT-SPI's role name: "label", "push button", "dialog"...
+    AtspiRole role;
     std::string name;
     bool operator==(const Accessible& o) const
     {
@@ -35,6 +48,9 @@ struct Accessible {
     }
 };
 
+// "ROLE (VALUE): NAME", with the role named as this release names it.
+std::string describe(const Accessible& a);
+
 // Every accessible object with a name in the application called
-// `application` on the session bus, depth first; empty while it has none.
-std::vector<Accessible> accessibleObjects(const std::string& application);
+// `application` on `bus`, depth first; empty while it has none.
+std::vector<Accessible> accessibleObjects(const SessionBus& bus, const std::string& application);

@@ -23,18 +23,19 @@ struct Image {
     }
 };
 
-// Smallest box around every pixel that is not `background`; maxX is -1 when
-// there is none.
+// A box of pixels, its edges included.
 struct Box {
     int minX, minY, maxX, maxY;
 };
 
-inline Box boxAroundDrawn(const Image& img, Rgb background)
+// Smallest box around every pixel for which `wanted` is true; maxX is -1
+// when there is none.
+template <typename F> Box boxAround(const Image& img, F wanted)
 {
     Box b{img.width, img.height, -1, -1};
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            if (!(img.at(x, y) == background)) {
+            if (wanted(img.at(x, y))) {
                 b.minX = std::min(b.minX, x);
                 b.maxX = std::max(b.maxX, x);
                 b.minY = std::min(b.minY, y);
@@ -43,4 +44,10 @@ inline Box boxAroundDrawn(const Image& img, Rgb background)
         }
     }
     return b;
+}
+
+// Smallest box around every pixel that is not `background`.
+inline Box boxAroundDrawn(const Image& img, Rgb background)
+{
+    return boxAround(img, [&](Rgb p) { return !(p == background); });
 }
