@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 namespace {
 const std::string windowsBuild = TARAVELLE_WINDOWS_BUILD_DIR;
 const std::string zipPath = TARAVELLE_SOURCE_DIR "/dist/taravelle-windows-x86_64.zip";
-const char wine[] = "/usr/lib/wine/wine64";
-const char wineserver[] = "/usr/lib/wine/wineserver";
+const char wine[] = TARAVELLE_WINE;
+const char wineserver[] = TARAVELLE_WINESERVER;
 
 // A console program's text as Windows writes it: text mode ends each line
 // with CR LF.
