@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 namespace {
 const std::string windowsBuild = TARAVELLE_WINDOWS_BUILD_DIR;
 const std::string zipPath = TARAVELLE_SOURCE_DIR "/dist/taravelle-windows-x86_64.zip";
-const char wine[] = "/usr/lib/wine/wine64";
-const char wineserver[] = "/usr/lib/wine/wineserver";
+const char wine[] = TARAVELLE_WINE;
+const char wineserver[] = TARAVELLE_WINESERVER;
 
 // A console program's text as Windows writes it: text mode ends each line
 // with CR LF.
@@ -69,7 +69,9 @@ class WineTest : public ::testing::Test {
     static void SetUpTestSuite()
     {
         prefix_ = makeTempDir(buildDir());
-        ASSERT_EQ(runWine({wine, "wineboot", "-i"}), 0) << "the prefix could not be made";
+        std::string err;
+        ASSERT_EQ(runWine({wine, "wineboot", "-i"}, "", nullptr, &err), 0)
+            << "the prefix could not be made: " << err;
         // Unmanaged windows: Wine draws their frames, and hiding one does not
         // wait for a window manager that is not there.
         ASSERT_EQ(runWine({wine, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
@@ -80,6 +82,11 @@ class WineTest : public ::testing::Test {
     static void TearDownTestSuite()
     {
         stopWineserver();
+        // Debian's Wine keeps the server's socket in a folder of /tmp whose
+        // name the prefix holds: it would outlive the prefix.
+        const std::string serverDir = readFile(prefix_ + "/wineserver");
+        if (!serverDir.empty() && serverDir.find('/') == std::string::npos)
+            removeTree("/tmp/" + serverDir);
         removeTree(prefix_);
     }
     void TearDown() override
@@ -89,16 +96,20 @@ class WineTest : public ::testing::Test {
 
     static std::vector<std::string> wineEnv(const std::string& display = "")
     {
-        return {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
+        // Without TMPDIR: Debian 13's Wine aborts at start when it is set
+        // and /run/user/UID is missing (root without a login session).
+        return {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "TMPDIR",
                 display.empty() ? std::string("DISPLAY") : "DISPLAY=" + display};
     }
     static int runWine(const std::vector<std::string>& argv, const std::string& display = "",
-                       std::string* out = nullptr)
+                       std::string* out = nullptr, std::string* err = nullptr)
     {
         Process p(argv, wineEnv(display));
         const ProcessResult r = p.wait(120s);
         if (out != nullptr)
             *out = p.out();
+        if (err != nullptr)
+            *err = p.err();
         return r.exited ? r.exitCode : -1;
     }
     static void stopWineserver()
