@@ -75,8 +75,7 @@ long long demoSpinNs = 0;
 // spread is wide.
 const int minPairs = 5;
 const int maxPairs = 10;
-// Highest pair ratio minus lowest above which the pairs disagree: about
-// 0.045 over ten pairs on a quiet machine, single rounds 0.11.
+// Highest pair ratio minus lowest above which the pairs disagree.
 const double wideSpread = 0.06;
 
 double geometricMean(double a, double b)
@@ -158,11 +157,8 @@ std::unique_ptr<Session> start(Program program)
     if (program != demoProgram)
         askAsTheDemoDoes(*s->x, s->server->display());
     const long long launched = nowNs();
-    // Each program gets a shader cache of its own, empty at start, so that
-    // all compile their shaders alike. Shaders loaded from a cache left by
-    // earlier runs made the demo, which waits for its answer after the
-    // toolkit has opened the display, draw about 5 % fewer frames than
-    // the baselines; with no cache, or an empty one, the gap is gone.
+    // An empty shader cache of its own: every program compiles its shaders
+    // alike, whatever earlier runs left (the README says why it matters).
     std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
                                     "LD_PRELOAD=" + buildDir() + "/libframe_probe.so",
                                     "TARAVELLE_PROBE_COUNTER=" + s->counter,

@@ -144,7 +144,6 @@ struct BadCommandLineCase {
     int status;                   // exact, or -1 for any failure
     const char* message;          // in standard error, or all of it when `whole`
     bool whole = false;
-    bool refusedByTheServer = false; // the window is made, and refused, after the answer
 };
 
 class BadCommandLineTest : public FaultTest,
@@ -154,8 +153,6 @@ TEST_P(BadCommandLineTest, EndsWithAMessageAndOpensNothing)
 {
     const BadCommandLineCase& c = GetParam();
     Demo demo(display(), c.args, c.env);
-    if (c.refusedByTheServer)
-        demo.answer("alt+n");
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_FALSE(r.timedOut) << "it must not hang";
     ASSERT_TRUE(r.exited) << "it must not crash; signal " << r.signal;
@@ -168,13 +165,9 @@ TEST_P(BadCommandLineTest, EndsWithAMessageAndOpensNothing)
         EXPECT_EQ(err, c.message);
     else
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    if (c.refusedByTheServer) {
-        EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos);
-    } else {
-        EXPECT_EQ(demo.process().out(), "") << "refused before anything is shown";
-        EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
-        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
-    }
+    EXPECT_EQ(demo.process().out(), "") << "refused before anything is shown";
+    EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -413,6 +413,71 @@ INSTANTIATE_TEST_SUITE_P(Ends, GameModeEndTest,
                                            EndCase{"ConnectionKilled", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the guard looks: the desktop may run in a mode the server does not
+// list first, and -display may name another server than $DISPLAY. Killed,
+// the program leaves the guard to put back the desktop's own mode there.
+struct GuardCase {
+    const char* name;
+    int desktopWidth, desktopHeight;
+    bool displayOption; // -display names the Xorg server, $DISPLAY an Xvfb
+};
+
+class GameModeGuardTest : public GameModeTest, public ::testing::WithParamInterface<GuardCase> {
+  protected:
+    // Switches the display to `width` x `height`, as a desktop's settings do.
+    static bool switchTo(XConnection& x, int width, int height)
+    {
+        int count = 0;
+        XF86VidModeModeInfo** modes = nullptr;
+        if (!XF86VidModeGetAllModeLines(x.get(), DefaultScreen(x.get()), &count, &modes))
+            return false;
+        bool asked = false;
+        for (int i = 0; i < count && !asked; ++i) {
+            if (modes[i]->hdisplay == width && modes[i]->vdisplay == height)
+                asked = XF86VidModeSwitchToMode(x.get(), DefaultScreen(x.get()), modes[i]);
+        }
+        XFree(modes);
+        XSync(x.get(), False);
+        return asked && waitForMode(x, width, height, 5s);
+    }
+};
+
+TEST_P(GameModeGuardTest, PutsTheDesktopsOwnModeBackOnTheProgramsDisplay)
+{
+    const GuardCase& c = GetParam();
+    {
+        XConnection desktop(server_->display());
+        ASSERT_TRUE(switchTo(desktop, c.desktopWidth, c.desktopHeight));
+    }
+    const std::string mark = uniqueMark();
+    std::vector<std::string> args = {"--fullscreen"};
+    std::vector<std::string> env = {mark};
+    std::unique_ptr<XServer> other;
+    if (c.displayOption) {
+        std::string why;
+        other = XServer::startXvfb(&why);
+        ASSERT_TRUE(other) << why;
+        args = {"-display", server_->display(), "--fullscreen"};
+        env.push_back("DISPLAY=" + other->display());
+    }
+    Demo demo(server_->display(), args, env);
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    demo.process().kill(SIGKILL);
+    ASSERT_FALSE(demo.process().wait(20s).timedOut) << "the program must end";
+    EXPECT_TRUE(waitForMode(demo.x(), c.desktopWidth, c.desktopHeight, 5s))
+        << "the desktop's own mode is back";
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); }))
+        << "the guard goes too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, GameModeGuardTest,
+                         ::testing::Values(GuardCase{"DesktopModeNotListedFirst", 800, 600, false},
+                                           GuardCase{"DisplayOptionNamesAnotherServer", 1024, 768,
+                                                     true},
+                                           GuardCase{"BothAtOnce", 800, 600, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Two copies answered Yes on one display: the second opens its window, so
 // the mode to go back to stays the desktop's, whichever ends first.
 class GameModeTwoCopiesTest : public GameModeTest, public ::testing::WithParamInterface<bool> {};

@@ -4,10 +4,6 @@
 
 #include <cstddef>
 
-// File name of the process that puts the display mode back (see
-// x11_mode_guard.cpp).
-inline constexpr char modeGuardName[] = "taravelle-guard";
-
 // The full path of the helper `name`: beside the program (as in the build
 // folder), or in its own folder relative to the program's (as installed),
 // wherever the whole tree was put. False when neither is there.

@@ -1,6 +1,6 @@
 // Starting and stopping the display-mode guard (taravelle-guard), a process
 // of its own that outlives the program just long enough to put the mode back.
-#include "app/platform.h"
+#include "app/linux_mode_guard.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,10 +14,10 @@
 
 #include "app/linux_helpers.h"
 #include "app/options.h"
+#include "helper_protocol/helper_protocol.h"
 
 namespace {
-int guardLink = -1;      // our end of the socket; the guard acts when it closes
-const int guardSide = 3; // where the guard finds its end
+int guardLink = -1; // our end of the socket; the guard acts when it closes
 
 // In the forked child, before exec: only async-signal-safe calls.
 [[noreturn]] void becomeGuard(const char* path, char* const* argv, int link)
@@ -28,9 +28,9 @@ const int guardSide = 3; // where the guard finds its end
     setsid();
     if (fork() != 0)
         _exit(0);
-    if (link == guardSide)
+    if (link == guardLinkDescriptor)
         fcntl(link, F_SETFD, 0);
-    else if (dup2(link, guardSide) < 0)
+    else if (dup2(link, guardLinkDescriptor) < 0)
         _exit(127);
     const int nothing = open("/dev/null", O_RDWR);
     if (nothing >= 0) {
@@ -42,11 +42,11 @@ const int guardSide = 3; // where the guard finds its end
 }
 } // namespace
 
-bool guardDisplayMode(int width, int height)
+GuardClaim startModeGuard(int width, int height)
 {
     char path[PATH_MAX];
     if (!helperPath(modeGuardName, path, sizeof path))
-        return true; // no guard to start: full screen as before
+        return GuardClaim::unguarded; // no guard to start
     // "" leaves the guard, which inherits our environment, to $DISPLAY.
     char* display = const_cast<char*>(displayName != nullptr ? displayName : "");
     char w[16], h[16];
@@ -56,14 +56,14 @@ bool guardDisplayMode(int width, int height)
 
     int link[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) < 0)
-        return true;
+        return GuardClaim::unguarded;
     const pid_t pid = fork();
     if (pid == 0)
         becomeGuard(path, argv, link[1]);
     close(link[1]);
     if (pid < 0) {
         close(link[0]);
-        return true;
+        return GuardClaim::unguarded;
     }
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -72,19 +72,15 @@ bool guardDisplayMode(int width, int height)
     ssize_t n;
     while ((n = read(link[0], &reply, 1)) < 0 && errno == EINTR) {
     }
-    if (n == 1 && reply == 'b') {
+    if (n != 1 || reply != guardReady) {
         close(link[0]);
-        return false; // another copy holds full screen on this display
-    }
-    if (n != 1) {
-        close(link[0]); // the guard could not start: full screen unguarded
-        return true;
+        return n == 1 && reply == guardBusy ? GuardClaim::busy : GuardClaim::unguarded;
     }
     guardLink = link[0];
-    return true;
+    return GuardClaim::held;
 }
 
-void dropModeGuard()
+void releaseModeGuard()
 {
     if (guardLink >= 0)
         close(guardLink);

@@ -3,13 +3,7 @@
 #ifndef TARAVELLE_LINUX_QUESTION_H
 #define TARAVELLE_LINUX_QUESTION_H
 
-// Exit statuses of the question box helper, the answer's only way back.
-inline constexpr int questionExitYes = 0;
-inline constexpr int questionExitNo = 1;
-inline constexpr int questionExitUnavailable = 2; // no dialog could be shown
-
-// File name of the helper, looked up beside the running program.
-inline constexpr char questionHelperName[] = "taravelle-question";
+#include "helper_protocol/helper_protocol.h"
 
 enum QuestionAnswer { answerYes, answerNo, answerUnavailable };
 

@@ -9,8 +9,8 @@
 #include <GL/freeglut.h>
 
 #include "app/options.h"
-#include "app/platform.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "input/keys.h"
 #include "scene/scene.h"
 #include "scene_state/scene_state.h"
@@ -18,7 +18,7 @@
 int main(int argc, char** argv)
 {
     readCommandLine(argc, argv); // opens nothing, writes only --help and --version
-    prepareProcess();
+    prepareWindowSystem();
 
     // The window's defaults go in before the toolkit reads -geometry; a
     // geometry it cannot read must not leave it a size of its own.
@@ -32,12 +32,10 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
     setupFullScreen();
-    if (!fullScreen || fullScreenInWindow()) {
+    if (needsOrdinaryWindow())
         glutCreateWindow(programTitle);
-        describeWindow();
-    }
-    settleWindow(sizeGiven);
-    enterFullScreenInWindow();
+    presentWindow(sizeGiven);
+    fillWindowIfFullScreen();
 
     setupRendering();
 
@@ -45,7 +43,7 @@ int main(int argc, char** argv)
     glutIdleFunc(advanceRotation);
     glutReshapeFunc(resizeView);
     glutKeyboardFunc(handleKey);
-    glutWindowStatusFunc(windowStatusChanged);
+    glutWindowStatusFunc(idleOnlyWhileShown);
 
     glutMainLoop();
     return 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/platform.h"
+#include "app/window.h"
 
 StartChoice startChoice = askAtStart;
 const char* displayName = nullptr;

@@ -2,8 +2,7 @@
 #ifndef TARAVELLE_QUESTION_H
 #define TARAVELLE_QUESTION_H
 
-inline constexpr char questionText[] = "Click Yes to go to full screen (Recommended)";
-inline constexpr char questionCaption[] = "Start FullScreen?";
+#include "helper_protocol/helper_protocol.h" // questionText, questionCaption
 
 // Shows the question and blocks until it is answered; true only for Yes.
 bool askFullScreen();

@@ -4,16 +4,16 @@
 
 #include <GL/freeglut.h>
 
+#include "app/display_mode.h"
 #include "app/options.h"
-#include "app/platform.h"
 #include "app/question.h"
-#include "scene/scene.h"
 #include "scene_state/scene_state.h"
 
 namespace {
-const int gameModeWidth = 640;  // pixels
-const int gameModeHeight = 480; // pixels
-const int gameModeDepth = 16;   // bits per pixel
+const int gameModeWidth = 640;                            // pixels
+const int gameModeHeight = 480;                           // pixels
+const int gameModeDepth = 16;                             // bits per pixel
+FullScreenKind fullScreenKind = FullScreenKind::gameMode; // chosen once, on Yes
 } // namespace
 
 void setupFullScreen()
@@ -26,38 +26,31 @@ void setupFullScreen()
     std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
     glutGameModeString(mode);
 
-    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) ||
-        !guardDisplayMode(gameModeWidth, gameModeHeight)) {
+    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
-    if (fullScreenInWindow())
-        return; // entered once the window is open: enterFullScreenInWindow
-    // Before the switch: a signal that comes while it is being made must
-    // still find someone to give the mode back.
-    leaveGameModeOnSignals();
-    if (!glutEnterGameMode() || !displaySwitchedTo(gameModeWidth, gameModeHeight, gameModeDepth)) {
-        // The switch failed after all: same fall-back as above.
-        glutLeaveGameMode();
-        dropModeGuard();
-        fullScreen = false;
-        return;
-    }
+    fullScreenKind = fullScreenKindOfDisplay();
+    if (fullScreenKind == FullScreenKind::filledWindow)
+        return; // switched once the window is open: fillWindowIfFullScreen
+    fullScreen = switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.
-    glutReshapeWindow(gameModeWidth, gameModeHeight);
+    if (fullScreen)
+        glutReshapeWindow(gameModeWidth, gameModeHeight);
 }
 
-void enterFullScreenInWindow()
+bool needsOrdinaryWindow()
 {
-    if (!fullScreen || !fullScreenInWindow())
-        return;
-    leaveGameModeOnSignals();
-    if (!enterWindowFullScreen(gameModeWidth, gameModeHeight)) {
-        dropModeGuard();
-        fullScreen = false; // the window stays as it is
-    }
+    return !fullScreen || fullScreenKind == FullScreenKind::filledWindow;
+}
+
+void fillWindowIfFullScreen()
+{
+    if (fullScreen && fullScreenKind == FullScreenKind::filledWindow)
+        fullScreen =
+            switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
 }
 
 void setupRendering()
@@ -78,11 +71,4 @@ void setupRendering()
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-}
-
-void windowStatusChanged(int state)
-{
-    // Nothing to draw while the window is unmapped or iconified: stop
-    // idling. The first step after it shows again covers the whole pause.
-    glutIdleFunc(state == GLUT_HIDDEN ? nullptr : advanceRotation);
 }

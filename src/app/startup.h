@@ -6,20 +6,21 @@
 inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
 
 // Asks the full-screen question (unless the command line answered it) and,
-// on Yes, enters the 640x480 16-bit game mode if the display offers it and
-// really switches. Leaves the outcome in fullScreen.
+// on Yes, switches to 640x480 at 16 bits if the display offers it and
+// really switches: in game mode at once, or, where full screen is the
+// ordinary window filled (see FullScreenKind), once it is open. Leaves the
+// outcome in fullScreen.
 void setupFullScreen();
 
-// Where full screen is the ordinary window made full screen (see
-// fullScreenInWindow), enters it once main has opened the window; falls
-// back to the window as it is when the switch fails.
-void enterFullScreenInWindow();
+// Whether main opens the ordinary window: always but in game mode.
+bool needsOrdinaryWindow();
+
+// With the ordinary window open, where full screen fills it: switches and
+// fills it; falls back to the window as it is when the switch fails.
+void fillWindowIfFullScreen();
 
 // Prints the driver report and key legend, samples the clock and sets the
 // fixed rendering state. Needs a current GL context.
 void setupRendering();
-
-// Window status callback: no idling while the window cannot be seen.
-void windowStatusChanged(int state);
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <GL/freeglut.h>
 
-#include "app/platform.h"
+#include "app/display_mode.h"
 #include "scene_state/scene_state.h"
 
 namespace {
@@ -46,7 +46,7 @@ void handleKey(unsigned char key, int /*x*/, int /*y*/)
 void quitProgram()
 {
     if (fullScreen)
-        leaveFullScreen();
+        restoreDisplayMode();
     std::printf("\nAuteur: Dorvane Quillemet\n"
                 "https://dorvane-quillemet.example.org/\n");
     std::exit(1); // normal exit, so buffered output is written out

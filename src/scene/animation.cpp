@@ -45,3 +45,10 @@ void advanceRotation()
 
     glutPostRedisplay();
 }
+
+void idleOnlyWhileShown(int state)
+{
+    // Nothing to draw while the window is unmapped or iconified: stop
+    // idling. The first step after it shows again covers the whole pause.
+    glutIdleFunc(state == GLUT_HIDDEN ? nullptr : advanceRotation);
+}

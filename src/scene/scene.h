@@ -27,4 +27,7 @@ TurnAngles turnedBy(TurnAngles from, int deltaMs);
 // asks for a redraw.
 void advanceRotation();
 
+// Window status callback: no idling while the window cannot be seen.
+void idleOnlyWhileShown(int state);
+
 #endif

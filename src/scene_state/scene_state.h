@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-extern bool fullScreen;           // true only while the toolkit's game mode is in use
+extern bool fullScreen;           // true while the display is switched to full screen
 extern int lastTime;              // toolkit elapsed time at the last clock sample, ms
 extern float angleX;              // turn about the X axis, degrees in [0, 360)
 extern float angleY;              // turn about the Y axis, degrees in [0, 360)

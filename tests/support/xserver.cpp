@@ -29,6 +29,7 @@ Section "Monitor"
     HorizSync 5.0-1000.0
     VertRefresh 5.0-200.0
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
     Modeline "640x480" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
 EndSection
 Section "Screen"
@@ -38,7 +39,7 @@ Section "Screen"
     DefaultDepth 16
     SubSection "Display"
         Depth 16
-        Modes "1024x768" "640x480"
+        Modes "1024x768" "800x600" "640x480"
         Virtual 1024 768
     EndSubSection
 EndSection

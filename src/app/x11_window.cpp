@@ -1,8 +1,10 @@
-// X11: the mode is read back through XF86VidMode, which the toolkit uses to
-// switch it; signals are caught and acted on in the toolkit's loop.
-#include "app/platform.h"
+// X11: the window's place among the desktop's: the class its desktop entry
+// names, the process and machine it runs on, and the program's icon, for
+// task lists and Alt+Tab; the largest window the GL driver draws.
+#include "app/window.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -11,12 +13,13 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/extensions/xf86vmode.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "app/options.h"
-#include "scene_state/scene_state.h"
+#include "app/window_icon.h"
 
-void prepareProcess()
+void prepareWindowSystem()
 {
     // A closed standard stream would be taken by the next file or
     // connection opened, the X connection included, and the report written
@@ -28,20 +31,6 @@ void prepareProcess()
     // A display that goes away must end the program through the toolkit's
     // own error report, not by the signal of the first write to its socket.
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool displaySwitchedTo(int width, int height, int /*depth*/) // X11 keeps the server's depth
-{
-    Display* display = glXGetCurrentDisplay();
-    if (display == nullptr)
-        return true; // nothing to ask: trust the toolkit
-    int dotClock = 0;
-    XF86VidModeModeLine line = {};
-    if (!XF86VidModeGetModeLine(display, DefaultScreen(display), &dotClock, &line))
-        return false;
-    if (line.privsize > 0)
-        XFree(line.c_private);
-    return line.hdisplay == width && line.vdisplay == height;
 }
 
 bool driverDrawsWindowOf(int width, int height, char* limit, int size)
@@ -79,53 +68,45 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
 }
 
 namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-const int signalPollMs = 50; // how soon a caught signal is acted on
-
-void noteSignal(int sig)
+void setCardinals(Display* display, Window window, const char* name, const unsigned long* values,
+                  unsigned long count)
 {
-    pendingSignal = sig; // all a handler may safely do here
-}
-
-// Timer callback: restores the display, then dies of the signal caught,
-// so the parent sees the usual status.
-void actOnSignal(int)
-{
-    const int sig = pendingSignal;
-    if (sig == 0) {
-        glutTimerFunc(signalPollMs, actOnSignal, 0);
-        return;
-    }
-    if (fullScreen) {
-        Display* display = glXGetCurrentDisplay();
-        leaveFullScreen();
-        if (display != nullptr)
-            XSync(display, False); // the mode is back before the program goes
-        fullScreen = false;
-    }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    // Format 32 properties travel as longs in Xlib, whatever their size.
+    XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values),
+                    static_cast<int>(count));
 }
 } // namespace
 
-void leaveGameModeOnSignals()
+void presentWindow(
+    bool /*sizeGiven*/) // the X server has one DPI, which the toolkit's sizes do not follow
 {
-    struct sigaction action = {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    const int caught[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int sig : caught) {
-        struct sigaction before = {};
-        // Ignored by whoever started us (nohup, a background job): leave it so.
-        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        sigaction(sig, &action, nullptr);
-    }
-    glutTimerFunc(signalPollMs, actOnSignal, 0);
-}
+    // The game-mode window is override-redirect: window managers neither
+    // name it nor list it.
+    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
+        return;
+    Display* display = glXGetCurrentDisplay();
+    const Window window = glXGetCurrentDrawable();
+    if (display == nullptr || window == None)
+        return;
 
-// Nothing on X11: the game-mode window is an override-redirect window, which
-// window managers neither name nor switch away from; the X server has one
-// DPI, which the toolkit's sizes do not follow.
-void settleWindow(bool /*sizeGiven*/) {}
+    char instance[] = "taravelle";
+    char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass
+    XClassHint hint = {instance, windowClass};
+    XSetClassHint(display, window, &hint);
+
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine = {};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+        }
+    }
+
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    setCardinals(display, window, "_NET_WM_PID", &pid, 1);
+    setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
+    XFlush(display);
+}

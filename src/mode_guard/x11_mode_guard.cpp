@@ -3,11 +3,11 @@
 // however it ends.
 //
 // Started by the program just before the switch, in a session of its own,
-// with its end of a socket on descriptor 3. It records the mode, claims the
-// display's full screen with an X selection (one copy at a time: a second
-// copy would record the switched mode as the one to go back to), answers
-// one byte, then sleeps until the program's end of the socket closes.
-// Answers: 'r' ready, 'b' busy (another copy holds full screen). It maps no
+// with its end of a socket on guardLinkDescriptor. It records the mode,
+// claims the display's full screen with an X selection (one copy at a time:
+// a second copy would record the switched mode as the one to go back to),
+// answers guardReady (or guardBusy when another copy holds full screen),
+// then sleeps until the program's end of the socket closes. It maps no
 // window, takes no input, and ends when its display goes.
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +19,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "helper_protocol/helper_protocol.h"
+
 namespace {
-const int programLink = 3; // descriptor of the socket to the program
+const int programLink = guardLinkDescriptor; // the socket to the program
 
 struct Mode {
     int dotClock = 0;
@@ -162,12 +164,12 @@ int main(int argc, char** argv)
     const bool modes =
         XF86VidModeQueryExtension(display, &event, &error) && readMode(display, screen, &before);
     if (claimFullScreen(display, screen)) {
-        answer('r');
+        answer(guardReady);
         waitForTheProgram(display);
         if (modes)
             putBack(display, screen, before, width, height);
     } else {
-        answer('b');
+        answer(guardBusy);
     }
     XCloseDisplay(display);
     return 0;

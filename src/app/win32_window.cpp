@@ -1,20 +1,20 @@
-// Windows: the display mode is read back from the system. In full screen a
-// console control handler and the window's loss of the foreground give the
-// desktop's mode back: do not count on the system to do it.
-#include "app/platform.h"
+// Windows: the window's size follows the monitor's DPI; in full screen the
+// window carries the program's title and, while another program has the
+// foreground, the desktop has its own mode back.
+#include "app/window.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include <GL/freeglut.h>
 
 #include "app/options.h"
 #include "app/startup.h"
+#include "app/win32_desktop_mode.h"
 #include "scene_state/scene_state.h"
 
-void prepareProcess()
+void prepareWindowSystem()
 {
     // The toolkit takes $DISPLAY as the display device's name when no
     // -display is given; on Windows it names an X display (Wine, Cygwin,
@@ -22,57 +22,12 @@ void prepareProcess()
     _putenv("DISPLAY=");
 }
 
-bool displaySwitchedTo(int width, int height, int depth)
+bool driverDrawsWindowOf(int, int, char*, int)
 {
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsA(displayName, ENUM_CURRENT_SETTINGS, &mode))
-        return false;
-    return static_cast<int>(mode.dmPelsWidth) == width &&
-           static_cast<int>(mode.dmPelsHeight) == height &&
-           static_cast<int>(mode.dmBitsPerPel) == depth;
+    return true; // not asked here: Windows refuses no window over the driver's limit
 }
 
 namespace {
-void restoreDesktopMode()
-{
-    // The mode kept in the registry: the desktop's own.
-    ChangeDisplaySettingsExA(displayName, nullptr, nullptr, 0, nullptr);
-}
-
-// Set by the console handler, acted on by the main thread between frames:
-// ending the process from the handler's thread while the main one is inside
-// a GL or window-system call can leave the exit stuck on a lock it holds.
-std::atomic<bool> endRequested{false};
-const int endPollMs = 50;             // how soon a console event is acted on
-const DWORD mainThreadGraceMs = 2000; // then the handler ends the program itself
-
-// Timer callback: leaves full screen as Escape does, so the window and its
-// GL context are gone and the desktop's mode is back, then ends the program
-// as Windows' own handler does for every console event.
-void actOnConsoleEvent(int)
-{
-    if (!endRequested) {
-        glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
-        return;
-    }
-    if (fullScreen)
-        leaveFullScreen();
-    ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
-// Runs on a thread of its own, which the system starts for each event.
-// Returning would let Ctrl+C go on or the system end the process as it
-// likes, so it waits for the main thread, and ends the program itself
-// should the main thread not get there.
-BOOL WINAPI onConsoleEvent(DWORD /*event*/)
-{
-    endRequested = true;
-    Sleep(mainThreadGraceMs);
-    restoreDesktopMode();
-    ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
 // The full-screen window while another program has the foreground: the
 // desktop's mode is back and the window minimised, as Windows games do.
 HWND window = nullptr;
@@ -132,14 +87,7 @@ unsigned dpiOf(HWND w)
 }
 } // namespace
 
-void leaveGameModeOnSignals()
-{
-    // Ctrl+C, Ctrl+Break, the console closed, log-off and shut-down.
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-    glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
-}
-
-void settleWindow(bool sizeGiven)
+void presentWindow(bool sizeGiven)
 {
     window = WindowFromDC(wglGetCurrentDC());
     toolkitWindowProc = reinterpret_cast<WNDPROC>(
@@ -160,35 +108,3 @@ void settleWindow(bool sizeGiven)
                           MulDiv(client.bottom, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI));
     }
 }
-
-bool fullScreenInWindow()
-{
-    return false;
-}
-
-bool enterWindowFullScreen(int, int)
-{
-    return false;
-}
-
-void leaveFullScreen()
-{
-    glutLeaveGameMode();
-}
-
-void describeWindow() {} // the executable carries its own name
-
-bool driverDrawsWindowOf(int, int, char*, int)
-{
-    return true;
-}
-
-// No guard process here: the toolkit's full-screen mode is temporary, which
-// Windows undoes when the process ends; the console handler above covers
-// the ends where that is not to be counted on.
-bool guardDisplayMode(int, int)
-{
-    return true;
-}
-
-void dropModeGuard() {}

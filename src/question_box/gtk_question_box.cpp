@@ -4,8 +4,7 @@
 // 2 when no dialog can be shown.
 #include <gtk/gtk.h>
 
-#include "app/linux_question.h"
-#include "app/question.h"
+#include "helper_protocol/helper_protocol.h"
 
 namespace {
 // Answers at once from the keyboard. A button activated by a key stays

@@ -1,0 +1,19 @@
+// The display-mode guard (taravelle-guard): a process of its own that puts
+// the display's mode back after the program, however the program ends.
+#ifndef TARAVELLE_LINUX_MODE_GUARD_H
+#define TARAVELLE_LINUX_MODE_GUARD_H
+
+enum class GuardClaim {
+    held,     // the guard watches and holds full screen for this copy
+    busy,     // another copy holds full screen on this display
+    unguarded // no guard could start: full screen without one
+};
+
+// Starts the guard just before the switch to `width` x `height`.
+GuardClaim startModeGuard(int width, int height);
+
+// After a switch that failed, or once the mode is back: the guard has
+// nothing left to do.
+void releaseModeGuard();
+
+#endif

@@ -1,0 +1,19 @@
+// The program's window in its window system. One file per window system.
+#ifndef TARAVELLE_WINDOW_H
+#define TARAVELLE_WINDOW_H
+
+// First thing, before anything opens a file or a connection: the process
+// as the window system's connection needs it.
+void prepareWindowSystem();
+
+// Whether the GL driver can draw into a window of `width` x `height`
+// pixels; when not, `limit` names its largest ("16384x16384").
+bool driverDrawsWindowOf(int width, int height, char* limit, int size);
+
+// The window is up and current, the game-mode one or the ordinary one:
+// tells the desktop what it is and fits it to the desktop's ways. The
+// ordinary window is sized by the monitor's DPI, where the window system
+// expects it, unless the command line gave its size.
+void presentWindow(bool sizeGiven);
+
+#endif

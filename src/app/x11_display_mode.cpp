@@ -1,0 +1,143 @@
+// X11: the toolkit switches with XF86VidMode, so the mode is read back
+// through it. On Xwayland full screen is the ordinary window made full
+// screen, with the mode switched on the toolkit's own connection: Xwayland
+// emulates mode switches per client, and Wayland compositors give the
+// toolkit's game-mode window (override-redirect, pointer grabbed) no
+// keyboard.
+#include "app/display_mode.h"
+
+#include <cstring>
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include "app/ending.h"
+#include "app/linux_mode_guard.h"
+#include "app/options.h"
+
+namespace {
+enum class Entered { nothing, gameMode, filledWindow };
+Entered entered = Entered::nothing; // what restoreDisplayMode undoes
+XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
+
+bool hasXwaylandOutput(Display* display)
+{
+    int event = 0, error = 0;
+    if (!XRRQueryExtension(display, &event, &error))
+        return false;
+    XRRScreenResources* resources =
+        XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr)
+        return false;
+    bool found = false;
+    for (int i = 0; i < resources->noutput && !found; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output == nullptr)
+            continue;
+        found = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return found;
+}
+
+// Whether the current context's display shows `width` x `height` now.
+// Some toolkits go on when the switch fails; X11 keeps the server's depth.
+bool displayShows(int width, int height)
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr)
+        return true; // nothing to ask: trust the toolkit
+    int dotClock = 0;
+    XF86VidModeModeLine line = {};
+    if (!XF86VidModeGetModeLine(display, DefaultScreen(display), &dotClock, &line))
+        return false;
+    if (line.privsize > 0)
+        XFree(line.c_private);
+    return line.hdisplay == width && line.vdisplay == height;
+}
+
+bool enterGameMode(int width, int height)
+{
+    if (glutEnterGameMode() && displayShows(width, height))
+        return true;
+    glutLeaveGameMode(); // the switch failed after all
+    return false;
+}
+
+// Switches on the toolkit's own connection, for which Xwayland emulates the
+// mode, then makes the ordinary window full screen.
+bool fillWindow(int width, int height)
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr)
+        return false;
+    const int screen = DefaultScreen(display);
+    int count = 0;
+    XF86VidModeModeInfo** modes = nullptr;
+    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes))
+        return false;
+    bool switched = false;
+    for (int i = 0; i < count && !switched; ++i) {
+        if (modes[i]->hdisplay != width || modes[i]->vdisplay != height)
+            continue;
+        previousMode = *modes[0]; // the first one listed is the current mode
+        switched = XF86VidModeSwitchToMode(display, screen, modes[i]);
+    }
+    XFree(modes);
+    XSync(display, False);
+    if (!switched || !displayShows(width, height))
+        return false;
+    glutFullScreen();
+    return true;
+}
+} // namespace
+
+FullScreenKind fullScreenKindOfDisplay()
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return FullScreenKind::gameMode;
+    // Xwayland 23.1 and later name themselves by an extension; older ones
+    // only by the names of their outputs.
+    int opcode = 0, event = 0, error = 0;
+    const bool xwayland =
+        XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || hasXwaylandOutput(display);
+    XCloseDisplay(display);
+    return xwayland ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
+}
+
+bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/)
+{
+    if (startModeGuard(width, height) == GuardClaim::busy)
+        return false; // the mode to go back to must stay the desktop's own
+    // Before the switch: a signal that comes while it is being made must
+    // still find someone to give the mode back.
+    restoreModeBeforeEnding();
+    const bool switched =
+        kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
+    if (!switched) {
+        releaseModeGuard();
+        return false;
+    }
+    entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
+    return true;
+}
+
+void restoreDisplayMode()
+{
+    // The connection outlives the game-mode window and its context.
+    Display* display = glXGetCurrentDisplay();
+    if (entered == Entered::filledWindow) {
+        glutLeaveFullScreen();
+        if (display != nullptr)
+            XF86VidModeSwitchToMode(display, DefaultScreen(display), &previousMode);
+    } else {
+        glutLeaveGameMode();
+    }
+    entered = Entered::nothing;
+    if (display != nullptr)
+        XSync(display, False); // the mode is back before the program goes
+}
