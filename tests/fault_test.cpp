@@ -184,12 +184,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLineCase{
             "DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}, -1, "failed to open display"},
         // The toolkit's options given wrongly.
-        BadCommandLineCase{
-            "DisplayWithoutValue", {"-display"}, {}, -1, "-display parameter must be followed"},
+        BadCommandLineCase{"DisplayWithoutValue",
+                           {"-display"},
+                           {},
+                           2,
+                           "taravelle: -display needs a value; try 'taravelle --help'\n",
+                           true},
         BadCommandLineCase{
             "DirectAndIndirect", {"-direct", "-indirect"}, {}, -1, "cannot be both specified"},
+        BadCommandLineCase{"GeometryWithoutValueWithoutADisplay",
+                           {"--window", "-geometry"},
+                           {"DISPLAY"},
+                           2,
+                           "taravelle: -geometry needs a value; try 'taravelle --help'\n",
+                           true},
+        // The program's own options given wrongly.
         BadCommandLineCase{
-            "GeometryWithoutValue", {"-geometry"}, {}, -1, "-geometry parameter must be followed"},
+            "FullScreenAndWindow",
+            {"--fullscreen", "--window"},
+            {},
+            2,
+            "taravelle: --fullscreen and --window cannot go together; try 'taravelle --help'\n",
+            true},
+        BadCommandLineCase{
+            "WindowAndFullScreen",
+            {"--window", "-iconic", "--fullscreen"},
+            {"DISPLAY"},
+            2,
+            "taravelle: --fullscreen and --window cannot go together; try 'taravelle --help'\n",
+            true},
         // Sizes no X server makes: refused before anything opens.
         BadCommandLineCase{
             "GeometryTooLargeForTheServer",
