@@ -5,13 +5,16 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <sys/prctl.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,20 +37,103 @@ bool isYes(const char* line)
 }
 
 namespace {
+// Whether something accepts connections on the Unix socket `name`, in the
+// file system or, with `abstract`, in the abstract namespace.
+bool listening(const char* name, std::size_t length, bool abstract)
+{
+    sockaddr_un where = {};
+    where.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0; // abstract names start with a NUL
+    if (length == 0 || offset + length >= sizeof where.sun_path)
+        return false;
+    std::memcpy(where.sun_path + offset, name, length);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const socklen_t size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + length);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&where), size) == 0;
+    close(fd);
+    return connected;
+}
+
+// The value of `key` in one D-Bus address ("unix:path=/run/user/1000/bus"),
+// unescaped into `value`; false when the address has none.
+bool addressValue(const char* address, std::size_t length, const char* key, char* value,
+                  std::size_t size)
+{
+    const std::size_t keyLength = std::strlen(key);
+    for (std::size_t at = 0; at < length;) {
+        std::size_t end = at;
+        while (end < length && address[end] != ',')
+            ++end;
+        if (end - at > keyLength && std::strncmp(address + at, key, keyLength) == 0 &&
+            address[at + keyLength] == '=') {
+            std::size_t n = 0;
+            for (std::size_t i = at + keyLength + 1; i < end && n + 1 < size; ++i) {
+                if (address[i] == '%' && i + 2 < end) {
+                    const char hex[3] = {address[i + 1], address[i + 2], '\0'};
+                    value[n++] = static_cast<char>(std::strtol(hex, nullptr, 16));
+                    i += 2;
+                } else {
+                    value[n++] = address[i];
+                }
+            }
+            value[n] = '\0';
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// Whether a session bus runs at one of the addresses in `addresses`
+// (separated by ';'). autolaunch: and disabled: name none; neither does a
+// socket nothing listens on. Network transports are taken as they are.
+bool busRunsAt(const char* addresses)
+{
+    for (const char* at = addresses; *at != '\0';) {
+        const char* end = std::strchr(at, ';');
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        const char* colon = static_cast<const char*>(std::memchr(at, ':', length));
+        if (colon != nullptr) {
+            const std::string_view transport(at, static_cast<std::size_t>(colon - at));
+            const char* rest = colon + 1;
+            const std::size_t restLength = length - static_cast<std::size_t>(rest - at);
+            char name[PATH_MAX];
+            if (transport == "unix") {
+                if (addressValue(rest, restLength, "path", name, sizeof name) &&
+                    listening(name, std::strlen(name), false))
+                    return true;
+                if (addressValue(rest, restLength, "abstract", name, sizeof name) &&
+                    listening(name, std::strlen(name), true))
+                    return true;
+            } else if (transport == "tcp" || transport == "nonce-tcp") {
+                return true;
+            }
+        }
+        if (end == nullptr)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
 // Whether a session bus is there to talk to: named in the environment, or
 // at its usual place in the user's runtime folder.
 bool sessionBusPresent()
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address != nullptr && *address != '\0')
-        return true;
+        return busRunsAt(address);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0')
         return false;
     char path[PATH_MAX];
-    struct stat info;
-    return std::snprintf(path, sizeof path, "%s/bus", runtime) < static_cast<int>(sizeof path) &&
-           stat(path, &info) == 0 && S_ISSOCK(info.st_mode);
+    const int n = std::snprintf(path, sizeof path, "%s/bus", runtime);
+    return n > 0 && n < static_cast<int>(sizeof path) &&
+           listening(path, static_cast<std::size_t>(n), false);
 }
 } // namespace
 
