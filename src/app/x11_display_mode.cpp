@@ -6,7 +6,9 @@
 // keyboard.
 #include "app/display_mode.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -18,6 +20,9 @@
 #include "app/options.h"
 
 namespace {
+const int grabWaitMs = 2000; // how long another client's pointer grab may delay full screen
+const int grabPollMs = 50;
+
 enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
@@ -59,8 +64,38 @@ bool displayShows(int width, int height)
     return line.hdisplay == width && line.vdisplay == height;
 }
 
+// Whether the program can have the pointer, waiting up to grabWaitMs for
+// another client's grab to go (an open menu, a screenshot tool picking a
+// window). The toolkit retries its own grab for as long as one holds,
+// after it has switched the mode: the screen would stay black.
+bool pointerFree()
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return true; // the toolkit's connection reports it
+    const Window root = DefaultRootWindow(display);
+    bool free = false;
+    for (int waited = 0;; waited += grabPollMs) {
+        free = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                            CurrentTime) == GrabSuccess;
+        if (free || waited >= grabWaitMs)
+            break;
+        const timespec pause = {0, grabPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    if (free)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return free;
+}
+
 bool enterGameMode(int width, int height)
 {
+    if (!pointerFree()) {
+        std::fprintf(stderr, "taravelle: another program holds the pointer; opening the window "
+                             "instead of full screen\n");
+        return false;
+    }
     if (glutEnterGameMode() && displayShows(width, height))
         return true;
     glutLeaveGameMode(); // the switch failed after all
