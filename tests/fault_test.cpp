@@ -327,6 +327,35 @@ TEST_F(HeldUpTest, AnotherProgramsPointerGrabGivesTheWindow)
     demo.expectQuitOnEscape(w);
 }
 
+// Without its guard (not beside the program, or unable to start), full
+// screen says so, and the program itself holds the display's full screen
+// for this copy alone: a second copy opens its window.
+TEST_F(HeldUpTest, WithoutItsGuardFullScreenSaysSoAndStillHoldsTheDisplay)
+{
+    const std::string exe = demoBeside(nullptr);
+    const std::string unguarded =
+        "taravelle: the display-mode guard (taravelle-guard) could not start: if the program "
+        "ends without putting the display mode back, nothing will\n";
+    Demo first(display(), {"--fullscreen"}, scripted(), {}, exe);
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
+        << first.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return first.process().out().find("Touches") != std::string::npos;
+    })) << "in its loop";
+    EXPECT_EQ(first.process().err(), unguarded);
+    XConnection& x = first.x();
+    EXPECT_NE(XGetSelectionOwner(x.get(), XInternAtom(x.get(), "_TARAVELLE_FULL_SCREEN_S0", False)),
+              static_cast<Window>(None));
+
+    Demo second(display(), {"--fullscreen"}, scripted(), {}, exe);
+    const Window w = second.waitForWindow();
+    ASSERT_NE(w, 0u) << "the second copy opens its window; " << second.process().err();
+    EXPECT_EQ(second.process().err(), unguarded);
+    EXPECT_EQ(readFile(log_), "640x480\n") << "the second copy never switched";
+    first.expectQuitOnEscape(); // full screen has the keyboard
+    second.expectQuitOnEscape(w);
+}
+
 // The loop standing still in full screen (the toolkit or the driver waiting
 // for ever; here the frame probe holding the first swap): a signal still
 // ends the program, as that signal would, and the guard goes too.

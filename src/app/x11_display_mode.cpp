@@ -18,6 +18,8 @@
 #include "app/ending.h"
 #include "app/linux_mode_guard.h"
 #include "app/options.h"
+#include "helper_protocol/helper_protocol.h"
+#include "helper_protocol/x11_full_screen_claim.h"
 
 namespace {
 const int grabWaitMs = 2000; // how long another client's pointer grab may delay full screen
@@ -26,6 +28,7 @@ const int grabPollMs = 50;
 enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
+Display* ownClaim = nullptr;        // holds full screen where no guard does
 
 bool hasXwaylandOutput(Display* display)
 {
@@ -128,6 +131,28 @@ bool fillWindow(int width, int height)
     glutFullScreen();
     return true;
 }
+
+void releaseOwnClaim()
+{
+    if (ownClaim != nullptr)
+        XCloseDisplay(ownClaim);
+    ownClaim = nullptr;
+}
+
+// Without a guard the program holds full screen on the display itself,
+// through a connection of its own, so a second copy still opens its window.
+bool claimWithoutGuard()
+{
+    std::fprintf(stderr,
+                 "taravelle: the display-mode guard (%s) could not start: if the program ends "
+                 "without putting the display mode back, nothing will\n",
+                 modeGuardName);
+    ownClaim = XOpenDisplay(displayName);
+    if (ownClaim == nullptr || claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
+        return true;
+    releaseOwnClaim();
+    return false;
+}
 } // namespace
 
 FullScreenKind fullScreenKindOfDisplay()
@@ -146,8 +171,10 @@ FullScreenKind fullScreenKindOfDisplay()
 
 bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/)
 {
-    if (startModeGuard(width, height) == GuardClaim::busy)
-        return false; // the mode to go back to must stay the desktop's own
+    const GuardClaim claim = startModeGuard(width, height);
+    // The mode to go back to must stay the desktop's own: one copy at a time.
+    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard()))
+        return false;
     // Before the switch: a signal that comes while it is being made must
     // still find someone to give the mode back.
     restoreModeBeforeEnding();
@@ -155,6 +182,7 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/
         kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
     if (!switched) {
         releaseModeGuard();
+        releaseOwnClaim();
         return false;
     }
     entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
