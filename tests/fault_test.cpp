@@ -350,7 +350,9 @@ TEST_F(HeldUpTest, WithoutItsGuardFullScreenSaysSoAndStillHoldsTheDisplay)
     Demo second(display(), {"--fullscreen"}, scripted(), {}, exe);
     const Window w = second.waitForWindow();
     ASSERT_NE(w, 0u) << "the second copy opens its window; " << second.process().err();
-    EXPECT_EQ(second.process().err(), unguarded);
+    EXPECT_EQ(second.process().err(),
+              unguarded + "taravelle: another copy holds full screen on this display; opening the "
+                          "window\n");
     EXPECT_EQ(readFile(log_), "640x480\n") << "the second copy never switched";
     first.expectQuitOnEscape(); // full screen has the keyboard
     second.expectQuitOnEscape(w);

@@ -492,6 +492,8 @@ TEST_P(GameModeTwoCopiesTest, TheSecondOpensItsWindowAndTheDesktopModeComesBack)
     Demo second(server_->display(), {"--fullscreen"});
     const Window window = second.waitForWindow();
     ASSERT_NE(window, 0u) << "the second copy opens its window; " << second.process().err();
+    EXPECT_EQ(second.process().err(),
+              "taravelle: another copy holds full screen on this display; opening the window\n");
     second.expectOrdinaryWindow(window);
     EXPECT_EQ(second.waitForOutput(report.size()), report);
 

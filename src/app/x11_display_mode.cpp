@@ -173,8 +173,11 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/
 {
     const GuardClaim claim = startModeGuard(width, height);
     // The mode to go back to must stay the desktop's own: one copy at a time.
-    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard()))
+    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard())) {
+        std::fprintf(stderr, "taravelle: another copy holds full screen on this display; opening "
+                             "the window\n");
         return false;
+    }
     // Before the switch: a signal that comes while it is being made must
     // still find someone to give the mode back.
     restoreModeBeforeEnding();
