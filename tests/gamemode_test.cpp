@@ -12,6 +12,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/window_identity.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -182,6 +183,21 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     EXPECT_LT(maxY - minY, 480 - 40) << "the cube fits in the view";
     demo.expectQuitOnEscape();
 }
+// The full-screen window tells tools and compositor rules what it is, as
+// the ordinary window does: title, class, process, machine and icon.
+TEST_F(GameModeTest, GameModeWindowNamesItselfAsTheProgram)
+{
+    Demo demo(server_->display(), {"--fullscreen"});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    demo.waitForOutput(expectedReport(driverStrings(server_->display())).size());
+    const std::vector<Window> windows = topWindowsButTheClaim(demo.x());
+    ASSERT_EQ(windows.size(), 1u) << "the game-mode window is the only window";
+    expectDemoIdentity(demo.x().get(), windows[0], demo.process().pid());
+    EXPECT_EQ(stringsOf(demo.x().get(), windows[0], "WM_NAME"),
+              std::vector<std::string>{windowTitle});
+    demo.expectQuitOnEscape();
+}
+
 // The virtual terminal that is showing, as "ttyN", or "" where there are none.
 std::string activeTerminal()
 {

@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 
 #include "app/options.h"
+#include "app/startup.h"
 #include "app/window_icon.h"
 
 void prepareWindowSystem()
@@ -78,13 +79,14 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
 }
 } // namespace
 
-void presentWindow(
-    bool /*sizeGiven*/) // the X server has one DPI, which the toolkit's sizes do not follow
+// The X server has one DPI, which the toolkit's sizes do not follow.
+void presentWindow(bool /*sizeGiven*/)
 {
-    // The game-mode window is override-redirect: window managers neither
-    // name it nor list it.
+    // Window managers neither list nor name the game-mode window
+    // (override-redirect), but tools and compositor rules still tell
+    // programs apart by these; the toolkit titles it "FREEGLUT".
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
-        return;
+        glutSetWindowTitle(programTitle);
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
     if (display == nullptr || window == None)
