@@ -437,7 +437,7 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
     }
     fcntl(master, F_SETFL, O_NONBLOCK);
     std::string terminal;
-    const std::string prompt = "Click Yes to go to full screen (Recommended) [y/N] ";
+    const std::string prompt = "Click Yes to go to full screen (Recommended) [Y/n] ";
     const bool asked = waitUntil(20s, [&] {
         char buf[256];
         const ssize_t n = read(master, buf, sizeof buf);

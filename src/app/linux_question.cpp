@@ -26,6 +26,8 @@ bool isYes(const char* line)
 {
     while (*line == ' ' || *line == '\t')
         ++line;
+    if (line[0] == '\n' || (line[0] == '\r' && line[1] == '\n'))
+        return true; // Enter alone: the default answer, as in the box
     if (*line != 'y' && *line != 'Y')
         return false;
     ++line;
@@ -206,7 +208,7 @@ bool askOnTerminal()
         return false;
     // A prompt, like a shell's, goes where the user sees it even when the
     // output is redirected.
-    std::fprintf(stderr, "%s [y/N] ", questionText);
+    std::fprintf(stderr, "%s [Y/n] ", questionText);
     std::fflush(stderr);
     char line[64];
     if (std::fgets(line, sizeof line, stdin) == nullptr)
