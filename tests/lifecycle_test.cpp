@@ -218,6 +218,37 @@ INSTANTIATE_TEST_SUITE_P(Displays, QuestionDisplayTest,
                                            DisplayCase{"DisplayUnset", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The box opens on the program's own X display, whatever else the
+// environment names: an empty -display is $DISPLAY, as Xlib reads it, and a
+// GDK_BACKEND that cannot serve, or a Wayland display that is not this X
+// display's desktop, leaves the box on X11.
+struct BoxPlaceCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+};
+
+class BoxPlaceTest : public LifecycleTest, public ::testing::WithParamInterface<BoxPlaceCase> {};
+
+TEST_P(BoxPlaceTest, BoxOpensOnTheProgramsDisplay)
+{
+    Demo demo(display(), GetParam().args, GetParam().env);
+    ASSERT_NE(demo.waitForQuestion(), 0u) << "no box; stderr: " << demo.process().err();
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, BoxPlaceTest,
+    ::testing::Values(BoxPlaceCase{"EmptyDisplayOption", {"-display", ""}, {}},
+                      BoxPlaceCase{"UnusableBackend", {}, {"GDK_BACKEND=nonesuch"}},
+                      BoxPlaceCase{"WaylandBackendNamingNoDesktop",
+                                   {},
+                                   {"GDK_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-nonesuch"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the question box's life --------------------------------------------------
 
 class KilledWhileAskingTest : public LifecycleTest, public ::testing::WithParamInterface<int> {};

@@ -21,6 +21,7 @@
 #include "app/linux_helpers.h"
 #include "app/options.h"
 #include "app/question.h"
+#include "app/x11_xwayland.h"
 
 bool isYes(const char* line)
 {
@@ -141,12 +142,17 @@ bool sessionBusPresent()
 
 QuestionAnswer runQuestionBox(const char* path)
 {
-    // The box opens where the program itself does, -display included.
-    // GTK would take a Wayland desktop's own display over it: keep it on X11.
-    if (displayName != nullptr) {
+    // The box opens where the program itself does, -display included:
+    // natively on a Wayland desktop only when the program's X display is
+    // that desktop's own Xwayland, on X11 otherwise (a VNC server, a nested
+    // X server, another seat), whatever GDK_BACKEND says.
+    if (displayName != nullptr)
         setenv("DISPLAY", displayName, 1);
-        setenv("GDK_BACKEND", "x11", 1);
-    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    static char onWayland[] = "GDK_BACKEND=wayland,x11";
+    static char onX11[] = "GDK_BACKEND=x11";
+    char* backend =
+        wayland != nullptr && *wayland != '\0' && displayIsXwayland() ? onWayland : onX11;
     // Without a session bus the toolkit's accessibility bridge would start
     // one, and an accessibility bus, that outlive the box: there is no
     // accessibility service to reach then anyway.
@@ -156,10 +162,13 @@ QuestionAnswer runQuestionBox(const char* path)
     static char noBus[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
     const bool noSessionBus = !sessionBusPresent();
     for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "GDK_BACKEND=", 12) == 0)
+            continue;
         if (!noSessionBus || (std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0 &&
                               std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
             environment.push_back(*e);
     }
+    environment.push_back(backend);
     if (noSessionBus) {
         environment.push_back(noBridge);
         environment.push_back(noBus);

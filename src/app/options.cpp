@@ -65,8 +65,8 @@ void readCommandLine(int argc, char** argv)
         if (is(argv[i], "-display") || is(argv[i], "-geometry")) {
             if (i + 1 >= argc)
                 refuse("", argv[i], " needs a value; try 'taravelle --help'");
-            if (is(argv[i], "-display"))
-                displayName = argv[i + 1];
+            if (is(argv[i], "-display")) // "" is $DISPLAY, for Xlib as for us
+                displayName = *argv[i + 1] != '\0' ? argv[i + 1] : nullptr;
             if (is(argv[i], "-geometry")) {
                 const WindowGeometry g = readGeometry(argv[i + 1]);
                 if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {

@@ -18,6 +18,7 @@
 #include "app/ending.h"
 #include "app/linux_mode_guard.h"
 #include "app/options.h"
+#include "app/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
 #include "helper_protocol/x11_full_screen_claim.h"
 
@@ -155,18 +156,23 @@ bool claimWithoutGuard()
 }
 } // namespace
 
-FullScreenKind fullScreenKindOfDisplay()
+bool displayIsXwayland()
 {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
-        return FullScreenKind::gameMode;
+        return false;
     // Xwayland 23.1 and later name themselves by an extension; older ones
     // only by the names of their outputs.
     int opcode = 0, event = 0, error = 0;
     const bool xwayland =
         XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || hasXwaylandOutput(display);
     XCloseDisplay(display);
-    return xwayland ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
+    return xwayland;
+}
+
+FullScreenKind fullScreenKindOfDisplay()
+{
+    return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
 }
 
 bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/)
