@@ -356,6 +356,66 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     demo.expectQuitOnEscape(win); // the window has the keyboard
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
+// Full screen takes the keyboard and leaves nobody with it; however it
+// ends, the window that had the focus before (the terminal the program was
+// started from, here a window of the test's own) has it again.
+struct FocusCase {
+    const char* name;
+    int signal;       // how full screen ends: this signal, or 0 for Escape
+    bool switchFails; // the switch fails and the ordinary window opens
+};
+
+class GameModeFocusTest : public GameModeTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(GameModeFocusTest, TheWindowThatHadTheFocusHasItAgain)
+{
+    const FocusCase& c = GetParam();
+    XConnection terminal(server_->display());
+    Display* dpy = terminal.get();
+    const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(dpy, own);
+    ASSERT_TRUE(waitUntil(5s, [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, own, &a) && a.map_state == IsViewable;
+    }));
+    XSetInputFocus(dpy, own, RevertToPointerRoot, CurrentTime);
+    const auto focus = [&] {
+        Window w = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &w, &revert);
+        return w;
+    };
+    ASSERT_EQ(focus(), own);
+
+    std::vector<std::string> env;
+    if (c.switchFails)
+        env.push_back(preloading(buildDir() + "/libswitch_fails.so"));
+    Demo demo(server_->display(), {"--fullscreen"}, env);
+    if (c.switchFails) {
+        const Window win = demo.waitForWindow();
+        ASSERT_NE(win, 0u) << demo.process().err();
+        EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+        demo.expectQuitOnEscape(win);
+        return;
+    }
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    EXPECT_NE(focus(), own) << "full screen has the keyboard";
+    if (c.signal == 0) {
+        demo.expectQuitOnEscape();
+    } else {
+        demo.process().kill(c.signal);
+        ASSERT_FALSE(demo.process().wait(20s).timedOut);
+    }
+    EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GameModeFocusTest,
+                         ::testing::Values(FocusCase{"Escape", 0, false},
+                                           FocusCase{"Sigterm", SIGTERM, false},
+                                           FocusCase{"FailedSwitch", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- however the program ends ----------------------------------------------------
 
 // The one live process carrying `mark` with that command name, 0 when none.

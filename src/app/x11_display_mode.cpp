@@ -30,6 +30,7 @@ enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
 Display* ownClaim = nullptr;        // holds full screen where no guard does
+Window focusBefore = None;          // the keyboard's window before game mode
 
 bool hasXwaylandOutput(Display* display)
 {
@@ -89,8 +90,34 @@ bool pointerFree()
     }
     if (free)
         XUngrabPointer(display, CurrentTime);
+    int revert = 0;
+    XGetInputFocus(display, &focusBefore, &revert);
     XCloseDisplay(display);
     return free;
+}
+
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0; // the window that had the focus may be gone by now
+}
+
+// The game-mode window takes the keyboard focus and leaves none behind: the
+// window that had it before (the terminal, often) has it again, where no
+// window manager gives it back.
+void giveFocusBack()
+{
+    if (focusBefore == None || focusBefore == PointerRoot)
+        return;
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return;
+    XSync(display, False);
+    const auto toolkitHandler = XSetErrorHandler(ignoreError);
+    XSetInputFocus(display, focusBefore, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(toolkitHandler);
+    XCloseDisplay(display);
+    focusBefore = None;
 }
 
 bool enterGameMode(int width, int height)
@@ -103,6 +130,7 @@ bool enterGameMode(int width, int height)
     if (glutEnterGameMode() && displayShows(width, height))
         return true;
     glutLeaveGameMode(); // the switch failed after all
+    giveFocusBack();
     return false;
 }
 
@@ -212,4 +240,5 @@ void restoreDisplayMode()
     entered = Entered::nothing;
     if (display != nullptr)
         XSync(display, False); // the mode is back before the program goes
+    giveFocusBack();
 }
