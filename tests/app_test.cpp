@@ -115,7 +115,7 @@ TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
         << "the question box is gone";
     if (c.yes) {
         EXPECT_EQ(readFile(switches), "640x480\n") << "Yes switches the mode";
-        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
         demo.expectQuitOnEscape(); // the game-mode window has the keyboard
         EXPECT_EQ(readFile(switches), "640x480\n1024x768\n") << "Escape puts the mode back";
     } else {

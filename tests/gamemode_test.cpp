@@ -86,7 +86,8 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
     demo.answer("alt+y");
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window in game mode";
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty())
+        << "no ordinary window in game mode";
     EXPECT_TRUE(demo.process().running());
 
     // Keys reach the game-mode window, which has the keyboard.
@@ -126,7 +127,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     currentMode(demo.x(), &w, &h);
     if (c.yes) {
         EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
-        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
         demo.expectQuitOnEscape();
         EXPECT_TRUE(waitForMode(demo.x(), 1024, 768)) << "Escape restores the mode";
     } else {
@@ -290,7 +291,7 @@ TEST_P(GameModeStartTest, SwitchesTheMode)
     if (c.keys == nullptr) {
         EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "no question was shown";
     }
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty());
     const std::string report = expectedReport(driverStrings(server_->display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report); // the keyboard is the demo's now
     demo.expectQuitOnEscape();
@@ -695,7 +696,7 @@ TEST_P(ScriptedModeStartTest, SwitchesTheMode)
     ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
     const std::string report = expectedReport(driverStrings(display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
     demo.expectQuitOnEscape(); // the game-mode window has the keyboard
     EXPECT_EQ(switches(), "640x480\n1024x768\n");
     EXPECT_EQ(demo.process().out(), report + farewell);
