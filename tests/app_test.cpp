@@ -115,7 +115,7 @@ TEST_P(AnswerTest, GivesFullScreenOrTheWindowPrintsTheReportAndQuitsOnEscape)
         << "the question box is gone";
     if (c.yes) {
         EXPECT_EQ(readFile(switches), "640x480\n") << "Yes switches the mode";
-        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
         demo.expectQuitOnEscape(); // the game-mode window has the keyboard
         EXPECT_EQ(readFile(switches), "640x480\n1024x768\n") << "Escape puts the mode back";
     } else {
@@ -247,6 +247,50 @@ TEST_P(AppTest, CubeTurnsBetweenFrames)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AppTest, ::testing::Values(Desktop::bare, Desktop::openbox),
                          [](const auto& info) { return desktopName(info.param); });
+
+// A corner from -geometry under a window manager: counted from the right
+// or the bottom, it is the frame's corner, as with other X programs.
+struct CornerCase {
+    const char* name;
+    const char* geometry;
+    int left, top, right, bottom; // the frame's distances from the screen's edges, -1: any
+};
+
+class CornerTest : public DesktopTest, public ::testing::WithParamInterface<CornerCase> {
+  protected:
+    void SetUp() override
+    {
+        startDesktop(Desktop::openbox);
+    }
+};
+
+TEST_P(CornerTest, TheFrameFitsTheCorner)
+{
+    const CornerCase& c = GetParam();
+    Demo demo(display(), {"--window", "-geometry", c.geometry});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    Display* dpy = demo.x().get();
+    const int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto fits = [&] {
+        demo.x().geometry(demo.x().frameOf(w), &x, &y, &width, &height);
+        return (c.left < 0 || x == c.left) && (c.top < 0 || y == c.top) &&
+               (c.right < 0 || screenWidth - x - width == c.right) &&
+               (c.bottom < 0 || screenHeight - y - height == c.bottom);
+    };
+    EXPECT_TRUE(waitUntil(10s, fits)) << "frame " << width << "x" << height << "+" << x << "+" << y
+                                      << " on " << screenWidth << "x" << screenHeight;
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
+                         ::testing::Values(CornerCase{"BottomRight", "-0-0", -1, -1, 0, 0},
+                                           CornerCase{"TopRight", "-10+10", -1, 10, 10, -1},
+                                           CornerCase{"BottomLeft", "+10-10", 10, -1, -1, 10},
+                                           CornerCase{"TopLeft", "+10+10", 10, 10, -1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs the demo until it has drawn `ms` of toolkit time with every frame
 // slowed by `delayMs`, returning the frames it drew.

@@ -184,12 +184,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLineCase{
             "DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}, -1, "failed to open display"},
         // The toolkit's options given wrongly.
-        BadCommandLineCase{
-            "DisplayWithoutValue", {"-display"}, {}, -1, "-display parameter must be followed"},
+        BadCommandLineCase{"DisplayWithoutValue",
+                           {"-display"},
+                           {},
+                           2,
+                           "taravelle: -display needs a value; try 'taravelle --help'\n",
+                           true},
         BadCommandLineCase{
             "DirectAndIndirect", {"-direct", "-indirect"}, {}, -1, "cannot be both specified"},
+        BadCommandLineCase{"GeometryWithoutValueWithoutADisplay",
+                           {"--window", "-geometry"},
+                           {"DISPLAY"},
+                           2,
+                           "taravelle: -geometry needs a value; try 'taravelle --help'\n",
+                           true},
+        // The program's own options given wrongly.
         BadCommandLineCase{
-            "GeometryWithoutValue", {"-geometry"}, {}, -1, "-geometry parameter must be followed"},
+            "FullScreenAndWindow",
+            {"--fullscreen", "--window"},
+            {},
+            2,
+            "taravelle: --fullscreen and --window cannot go together; try 'taravelle --help'\n",
+            true},
+        BadCommandLineCase{
+            "WindowAndFullScreen",
+            {"--window", "-iconic", "--fullscreen"},
+            {"DISPLAY"},
+            2,
+            "taravelle: --fullscreen and --window cannot go together; try 'taravelle --help'\n",
+            true},
         // Sizes no X server makes: refused before anything opens.
         BadCommandLineCase{
             "GeometryTooLargeForTheServer",
@@ -267,5 +290,101 @@ TEST_F(FaultTest, GeometryTooLargeForTheDriver)
     EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty());
     EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
 }
+
+// ---- full screen held up ----------------------------------------------------
+
+// Full screen on the Xvfb, with XF86VidMode played by a stand-in that logs
+// each switch the program asks for (fake_vidmode.cpp).
+class HeldUpTest : public FaultTest {
+  protected:
+    std::vector<std::string> scripted()
+    {
+        return scriptedModeSwitches(log_);
+    }
+    const TempDir temp_;
+    const std::string log_ = temp_.path() + "/switches";
+};
+
+// Another program holds the pointer when Yes is answered (an open menu, a
+// tool waiting for a click): the program waits a little for it, then says
+// so and opens its window, the mode never switched.
+TEST_F(HeldUpTest, AnotherProgramsPointerGrabGivesTheWindow)
+{
+    XConnection holder(display());
+    ASSERT_EQ(XGrabPointer(holder.get(), DefaultRootWindow(holder.get()), False, 0, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(holder.get(), False);
+    Demo demo(display(), {"--fullscreen"}, scripted());
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << "the window instead of a full screen held up; " << demo.process().err();
+    EXPECT_EQ(readFile(log_), "") << "the mode never switched";
+    EXPECT_EQ(demo.process().err(),
+              "taravelle: another program holds the pointer; opening the window instead of full "
+              "screen\n");
+    XUngrabPointer(holder.get(), CurrentTime);
+    XSync(holder.get(), False);
+    demo.expectQuitOnEscape(w);
+}
+
+// Without its guard (not beside the program, or unable to start), full
+// screen says so, and the program itself holds the display's full screen
+// for this copy alone: a second copy opens its window.
+TEST_F(HeldUpTest, WithoutItsGuardFullScreenSaysSoAndStillHoldsTheDisplay)
+{
+    const std::string exe = demoBeside(nullptr);
+    const std::string unguarded =
+        "taravelle: the display-mode guard (taravelle-guard) could not start: if the program "
+        "ends without putting the display mode back, nothing will\n";
+    Demo first(display(), {"--fullscreen"}, scripted(), {}, exe);
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
+        << first.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return first.process().out().find("Touches") != std::string::npos;
+    })) << "in its loop";
+    EXPECT_EQ(first.process().err(), unguarded);
+    XConnection& x = first.x();
+    EXPECT_NE(XGetSelectionOwner(x.get(), XInternAtom(x.get(), "_TARAVELLE_FULL_SCREEN_S0", False)),
+              static_cast<Window>(None));
+
+    Demo second(display(), {"--fullscreen"}, scripted(), {}, exe);
+    const Window w = second.waitForWindow();
+    ASSERT_NE(w, 0u) << "the second copy opens its window; " << second.process().err();
+    EXPECT_EQ(second.process().err(),
+              unguarded + "taravelle: another copy holds full screen on this display; opening the "
+                          "window\n");
+    EXPECT_EQ(readFile(log_), "640x480\n") << "the second copy never switched";
+    first.expectQuitOnEscape(); // full screen has the keyboard
+    second.expectQuitOnEscape(w);
+}
+
+// The loop standing still in full screen (the toolkit or the driver waiting
+// for ever; here the frame probe holding the first swap): a signal still
+// ends the program, as that signal would, and the guard goes too.
+class LoopStandsStillTest : public HeldUpTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoopStandsStillTest, ASignalStillEndsTheProgram)
+{
+    const int sig = GetParam();
+    const std::string mark = uniqueMark();
+    const std::string counter = temp_.path() + "/swaps";
+    std::vector<std::string> env = scripted();
+    env[0] += ":" + buildDir() + "/libframe_probe.so"; // after the stand-in's preload
+    env.insert(env.end(), {mark, "TARAVELLE_PROBE_COUNTER=" + counter, "TARAVELLE_PROBE_HANG=1"});
+    Demo demo(display(), {"--fullscreen"}, env);
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
+        << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] { return !readFile(counter).empty(); }))
+        << "the first swap, where the loop stands still";
+    demo.process().kill(sig);
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LoopStandsStillTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/window_identity.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -85,7 +86,8 @@ TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewe
     demo.answer("alt+y");
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window in game mode";
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty())
+        << "no ordinary window in game mode";
     EXPECT_TRUE(demo.process().running());
 
     // Keys reach the game-mode window, which has the keyboard.
@@ -125,7 +127,7 @@ TEST_P(GameModeAnswerTest, GivesFullScreenOrTheWindow)
     currentMode(demo.x(), &w, &h);
     if (c.yes) {
         EXPECT_TRUE(waitForMode(demo.x(), 640, 480));
-        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+        EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
         demo.expectQuitOnEscape();
         EXPECT_TRUE(waitForMode(demo.x(), 1024, 768)) << "Escape restores the mode";
     } else {
@@ -182,6 +184,21 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
     EXPECT_LT(maxY - minY, 480 - 40) << "the cube fits in the view";
     demo.expectQuitOnEscape();
 }
+// The full-screen window tells tools and compositor rules what it is, as
+// the ordinary window does: title, class, process, machine and icon.
+TEST_F(GameModeTest, GameModeWindowNamesItselfAsTheProgram)
+{
+    Demo demo(server_->display(), {"--fullscreen"});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    demo.waitForOutput(expectedReport(driverStrings(server_->display())).size());
+    const std::vector<Window> windows = topWindowsButTheClaim(demo.x());
+    ASSERT_EQ(windows.size(), 1u) << "the game-mode window is the only window";
+    expectDemoIdentity(demo.x().get(), windows[0], demo.process().pid());
+    EXPECT_EQ(stringsOf(demo.x().get(), windows[0], "WM_NAME"),
+              std::vector<std::string>{windowTitle});
+    demo.expectQuitOnEscape();
+}
+
 // The virtual terminal that is showing, as "ttyN", or "" where there are none.
 std::string activeTerminal()
 {
@@ -274,7 +291,7 @@ TEST_P(GameModeStartTest, SwitchesTheMode)
     if (c.keys == nullptr) {
         EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "no question was shown";
     }
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty());
     const std::string report = expectedReport(driverStrings(server_->display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report); // the keyboard is the demo's now
     demo.expectQuitOnEscape();
@@ -340,6 +357,66 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     demo.expectQuitOnEscape(win); // the window has the keyboard
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
+// Full screen takes the keyboard and leaves nobody with it; however it
+// ends, the window that had the focus before (the terminal the program was
+// started from, here a window of the test's own) has it again.
+struct FocusCase {
+    const char* name;
+    int signal;       // how full screen ends: this signal, or 0 for Escape
+    bool switchFails; // the switch fails and the ordinary window opens
+};
+
+class GameModeFocusTest : public GameModeTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(GameModeFocusTest, TheWindowThatHadTheFocusHasItAgain)
+{
+    const FocusCase& c = GetParam();
+    XConnection terminal(server_->display());
+    Display* dpy = terminal.get();
+    const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(dpy, own);
+    ASSERT_TRUE(waitUntil(5s, [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, own, &a) && a.map_state == IsViewable;
+    }));
+    XSetInputFocus(dpy, own, RevertToPointerRoot, CurrentTime);
+    const auto focus = [&] {
+        Window w = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &w, &revert);
+        return w;
+    };
+    ASSERT_EQ(focus(), own);
+
+    std::vector<std::string> env;
+    if (c.switchFails)
+        env.push_back(preloading(buildDir() + "/libswitch_fails.so"));
+    Demo demo(server_->display(), {"--fullscreen"}, env);
+    if (c.switchFails) {
+        const Window win = demo.waitForWindow();
+        ASSERT_NE(win, 0u) << demo.process().err();
+        EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+        demo.expectQuitOnEscape(win);
+        return;
+    }
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    EXPECT_NE(focus(), own) << "full screen has the keyboard";
+    if (c.signal == 0) {
+        demo.expectQuitOnEscape();
+    } else {
+        demo.process().kill(c.signal);
+        ASSERT_FALSE(demo.process().wait(20s).timedOut);
+    }
+    EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GameModeFocusTest,
+                         ::testing::Values(FocusCase{"Escape", 0, false},
+                                           FocusCase{"Sigterm", SIGTERM, false},
+                                           FocusCase{"FailedSwitch", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- however the program ends ----------------------------------------------------
 
 // The one live process carrying `mark` with that command name, 0 when none.
@@ -492,6 +569,8 @@ TEST_P(GameModeTwoCopiesTest, TheSecondOpensItsWindowAndTheDesktopModeComesBack)
     Demo second(server_->display(), {"--fullscreen"});
     const Window window = second.waitForWindow();
     ASSERT_NE(window, 0u) << "the second copy opens its window; " << second.process().err();
+    EXPECT_EQ(second.process().err(),
+              "taravelle: another copy holds full screen on this display; opening the window\n");
     second.expectOrdinaryWindow(window);
     EXPECT_EQ(second.waitForOutput(report.size()), report);
 
@@ -617,7 +696,7 @@ TEST_P(ScriptedModeStartTest, SwitchesTheMode)
     ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
     const std::string report = expectedReport(driverStrings(display()));
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
-    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty()) << "no ordinary window";
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
     demo.expectQuitOnEscape(); // the game-mode window has the keyboard
     EXPECT_EQ(switches(), "640x480\n1024x768\n");
     EXPECT_EQ(demo.process().out(), report + farewell);

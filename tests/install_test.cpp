@@ -101,6 +101,23 @@ TEST_F(InstalledTest, CmakeInstallIntoAPrefix)
               0)
         << out;
     expectWorkingTree(dir_ + "/prefix", "taravelle.6");
+    // Built with Debian's usual hardening: stack protector, read-only
+    // relocations bound at start (the packaged programs are stripped: the
+    // compiler's flags are read from the installed tree's debug data).
+    for (const char* program : {"bin/taravelle", "libexec/taravelle/taravelle-question",
+                                "libexec/taravelle/taravelle-guard"}) {
+        const std::string elf = dir_ + "/prefix/" + program;
+        ASSERT_EQ(run({"/bin/sh", "-c",
+                       "readelf -W -d -l '" + elf + "' && readelf --debug-dump=info '" + elf +
+                           "' | grep DW_AT_producer"},
+                      &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("GNU_RELRO"), std::string::npos) << program;
+        EXPECT_NE(out.find("BIND_NOW"), std::string::npos) << program;
+        EXPECT_NE(out.find(" -fstack-protector-strong"), std::string::npos) << program;
+        EXPECT_EQ(out.find(" -fno-stack-protector"), std::string::npos) << program;
+    }
 }
 
 TEST_F(InstalledTest, DebianPackageUnpacked)
@@ -120,8 +137,9 @@ TEST_F(InstalledTest, DebianPackageUnpacked)
     ASSERT_EQ(run({"/usr/bin/dpkg-deb", "-f", deb, "Section", "Priority"}, &out), 0);
     EXPECT_EQ(out, "Section: graphics\nPriority: optional\n");
 
-    // lintian: no errors and no warnings.
-    run({"/usr/bin/lintian", "--no-cfg", deb}, &out);
+    // lintian: no errors and no warnings. Its scratch files go with the
+    // test's folder.
+    run({"/usr/bin/env", "TMPDIR=" + dir_, "/usr/bin/lintian", "--no-cfg", deb}, &out);
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_EQ(out.find("\nW: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;

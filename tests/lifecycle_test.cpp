@@ -218,6 +218,37 @@ INSTANTIATE_TEST_SUITE_P(Displays, QuestionDisplayTest,
                                            DisplayCase{"DisplayUnset", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The box opens on the program's own X display, whatever else the
+// environment names: an empty -display is $DISPLAY, as Xlib reads it, and a
+// GDK_BACKEND that cannot serve, or a Wayland display that is not this X
+// display's desktop, leaves the box on X11.
+struct BoxPlaceCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+};
+
+class BoxPlaceTest : public LifecycleTest, public ::testing::WithParamInterface<BoxPlaceCase> {};
+
+TEST_P(BoxPlaceTest, BoxOpensOnTheProgramsDisplay)
+{
+    Demo demo(display(), GetParam().args, GetParam().env);
+    ASSERT_NE(demo.waitForQuestion(), 0u) << "no box; stderr: " << demo.process().err();
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, BoxPlaceTest,
+    ::testing::Values(BoxPlaceCase{"EmptyDisplayOption", {"-display", ""}, {}},
+                      BoxPlaceCase{"UnusableBackend", {}, {"GDK_BACKEND=nonesuch"}},
+                      BoxPlaceCase{"WaylandBackendNamingNoDesktop",
+                                   {},
+                                   {"GDK_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-nonesuch"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the question box's life --------------------------------------------------
 
 class KilledWhileAskingTest : public LifecycleTest, public ::testing::WithParamInterface<int> {};
@@ -316,12 +347,20 @@ std::string startingEnvironment(pid_t pid, const std::string& name)
 }
 
 // Without a session bus the box starts none, and no accessibility bus, for
-// its accessibility bridge: they would outlive the program. With a session
-// bus the bridge is left as usual.
+// its accessibility bridge: they would outlive the program. An address
+// that names no running bus counts as none. With a session bus the bridge
+// is left as usual.
+enum class RuntimeBus {
+    none,
+    stale,    // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
+    listening // a bus daemon listening there
+};
+
 struct SessionBusCase {
     const char* name;
-    const char* address;     // DBUS_SESSION_BUS_ADDRESS given, nullptr for unset
-    bool socketInRuntimeDir; // a bus socket at $XDG_RUNTIME_DIR/bus
+    const char* address;     // DBUS_SESSION_BUS_ADDRESS given ("@RUNTIME@" for the
+                             // runtime folder), nullptr for unset
+    RuntimeBus runtimeBus;   // what is at $XDG_RUNTIME_DIR/bus
     const char* boxAddress;  // what the box is started with
     const char* boxNoBridge; // NO_AT_BRIDGE the box is started with
 };
@@ -333,28 +372,41 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
 {
     const SessionBusCase& c = GetParam();
     const TempDir runtime;
-    const int bus = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(bus, 0);
-    if (c.socketInRuntimeDir) {
+    const std::string busPath = runtime.path() + "/bus";
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stale, 0);
+    std::unique_ptr<Process> daemon;
+    if (c.runtimeBus == RuntimeBus::stale) {
         sockaddr_un where = {};
         where.sun_family = AF_UNIX;
-        const std::string path = runtime.path() + "/bus";
-        ASSERT_LT(path.size(), sizeof where.sun_path);
-        std::strcpy(where.sun_path, path.c_str());
-        ASSERT_EQ(bind(bus, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+        ASSERT_LT(busPath.size(), sizeof where.sun_path);
+        std::strcpy(where.sun_path, busPath.c_str());
+        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    } else if (c.runtimeBus == RuntimeBus::listening) {
+        // The session's own configuration; what it starts goes with it.
+        daemon = std::make_unique<Process>(std::vector<std::string>{
+            "/usr/bin/dbus-daemon", "--session", "--nofork", "--address=unix:path=" + busPath});
+        ASSERT_TRUE(waitUntil(10s, [&] { return access(busPath.c_str(), F_OK) == 0; }))
+            << daemon->err();
     }
+    std::string address = c.address != nullptr ? c.address : "";
+    if (const size_t at = address.find("@RUNTIME@"); at != std::string::npos)
+        address.replace(at, 9, runtime.path());
     const std::string mark = uniqueMark();
-    Demo demo(display(), {},
-              {mark, "XDG_RUNTIME_DIR=" + runtime.path(),
-               c.address != nullptr ? std::string("DBUS_SESSION_BUS_ADDRESS=") + c.address
-                                    : "DBUS_SESSION_BUS_ADDRESS",
-               "NO_AT_BRIDGE"});
+    Demo demo(
+        display(), {},
+        {mark, "XDG_RUNTIME_DIR=" + runtime.path(),
+         c.address != nullptr ? "DBUS_SESSION_BUS_ADDRESS=" + address : "DBUS_SESSION_BUS_ADDRESS",
+         "NO_AT_BRIDGE"});
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
     const pid_t box = childOf(demo.process().pid());
     ASSERT_GT(box, 0);
     const std::vector<pid_t> marked = processesMarked(mark);
     ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
-    EXPECT_EQ(startingEnvironment(box, "DBUS_SESSION_BUS_ADDRESS"), c.boxAddress);
+    std::string boxAddress = c.boxAddress;
+    if (const size_t at = boxAddress.find("@RUNTIME@"); at != std::string::npos)
+        boxAddress.replace(at, 9, runtime.path());
+    EXPECT_EQ(startingEnvironment(box, "DBUS_SESSION_BUS_ADDRESS"), boxAddress);
     EXPECT_EQ(startingEnvironment(box, "NO_AT_BRIDGE"), c.boxNoBridge);
 
     demo.answer("alt+n");
@@ -370,15 +422,24 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
                               return left.empty();
                           }))
         << "left running: " << ::testing::PrintToString(left);
-    close(bus);
+    close(stale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buses, SessionBusTest,
-    ::testing::Values(SessionBusCase{"None", nullptr, false, "disabled:", "1"},
-                      SessionBusCase{"Named", "unix:path=/nonexistent/bus", false,
-                                     "unix:path=/nonexistent/bus", "(unset)"},
-                      SessionBusCase{"InTheRuntimeFolder", nullptr, true, "(unset)", "(unset)"}),
+    ::testing::Values(
+        SessionBusCase{"None", nullptr, RuntimeBus::none, "disabled:", "1"},
+        SessionBusCase{"NamedButNotRunning", "unix:path=/nonexistent/bus", RuntimeBus::none,
+                       "disabled:", "1"},
+        SessionBusCase{"Autolaunch", "autolaunch:", RuntimeBus::none, "disabled:", "1"},
+        SessionBusCase{"NamedAndRunning", "unix:path=@RUNTIME@/bus", RuntimeBus::listening,
+                       "unix:path=@RUNTIME@/bus", "(unset)"},
+        SessionBusCase{"SecondOfTwoAddressesRuns",
+                       "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus",
+                       RuntimeBus::listening,
+                       "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus", "(unset)"},
+        SessionBusCase{"InTheRuntimeFolder", nullptr, RuntimeBus::listening, "(unset)", "(unset)"},
+        SessionBusCase{"StaleInTheRuntimeFolder", nullptr, RuntimeBus::stale, "disabled:", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With no dialog possible and standard output redirected to a file, the
@@ -407,7 +468,7 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
     }
     fcntl(master, F_SETFL, O_NONBLOCK);
     std::string terminal;
-    const std::string prompt = "Click Yes to go to full screen (Recommended) [y/N] ";
+    const std::string prompt = "Click Yes to go to full screen (Recommended) [Y/n] ";
     const bool asked = waitUntil(20s, [&] {
         char buf[256];
         const ssize_t n = read(master, buf, sizeof buf);

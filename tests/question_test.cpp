@@ -444,8 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"YES", "YES\n", true}, LineCase{"yEs", "yEs\n", true},
         LineCase{"BlanksAround", " \t Yes \t\n", true}, LineCase{"CrLf", "y\r\n", true},
         LineCase{"NoNewlineAtTheEnd", "yes", true}, LineCase{"n", "n\n", false},
-        LineCase{"no", "no\n", false}, LineCase{"EmptyLine", "\n", false},
-        LineCase{"Nothing", "", false}, LineCase{"OnlyBlanks", "  \n", false},
+        LineCase{"no", "no\n", false}, LineCase{"EnterAlone", "\n", true},
+        LineCase{"Nothing", "", false}, LineCase{"OnlyBlanks", "  \n", true},
+        LineCase{"EnterAloneCrLf", "\r\n", true}, LineCase{"CrAlone", "\r", false},
         LineCase{"Ye", "ye\n", false}, LineCase{"Yess", "yess\n", false},
         LineCase{"Yellow", "yellow\n", false}, LineCase{"SpaceInside", "y es\n", false},
         LineCase{"TwoWords", "yes please\n", false}, LineCase{"CrInside", "y\rx\n", false},
@@ -461,11 +462,12 @@ TEST_P(TerminalTest, AsksOnTheTerminal)
     std::string printed;
     const bool yes = withTerminal(true, GetParam().line, &printed, [] { return askOnTerminal(); });
     EXPECT_EQ(yes, GetParam().yes);
-    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
+    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [Y/n] ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, TerminalTest,
                          ::testing::Values(LineCase{"Yes", "  Yes \n", true},
+                                           LineCase{"EnterIsYes", "\n", true},
                                            LineCase{"No", "n\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -487,7 +489,7 @@ TEST_F(QuestionTest, NoDialogPossibleAsksOnTheTerminal)
     unsetenv("DISPLAY"); // the helper cannot open a display
     std::string printed;
     EXPECT_TRUE(withTerminal(true, "y\n", &printed, [] { return askFullScreen(); }));
-    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [y/N] ");
+    EXPECT_EQ(printed, "Click Yes to go to full screen (Recommended) [Y/n] ");
     EXPECT_FALSE(withTerminal(false, "", &printed, [] { return askFullScreen(); }));
     EXPECT_EQ(printed, "");
 }

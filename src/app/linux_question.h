@@ -16,8 +16,9 @@ QuestionAnswer runQuestionBox(const char* path);
 // input is one, otherwise answers No without asking.
 bool askOnTerminal();
 
-// Whether a line typed at the terminal prompt means Yes: "y" or "yes" in
-// any case, with blanks around it; anything else is No.
+// Whether a line typed at the terminal prompt means Yes: Enter alone (Yes
+// is the default, as in the box), or "y" or "yes" in any case, with blanks
+// around it; anything else, the end of input included, is No.
 bool isYes(const char* line);
 
 #endif

@@ -62,11 +62,12 @@ void readCommandLine(int argc, char** argv)
             answerWith(text);
         }
         // The toolkit's options that take a value: the value is not ours.
-        // Without one, the toolkit says so itself.
         if (is(argv[i], "-display") || is(argv[i], "-geometry")) {
-            if (i + 1 < argc && is(argv[i], "-display"))
-                displayName = argv[i + 1];
-            if (i + 1 < argc && is(argv[i], "-geometry")) {
+            if (i + 1 >= argc)
+                refuse("", argv[i], " needs a value; try 'taravelle --help'");
+            if (is(argv[i], "-display")) // "" is $DISPLAY, for Xlib as for us
+                displayName = *argv[i + 1] != '\0' ? argv[i + 1] : nullptr;
+            if (is(argv[i], "-geometry")) {
                 const WindowGeometry g = readGeometry(argv[i + 1]);
                 if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {
                     char why[64];
@@ -81,11 +82,13 @@ void readCommandLine(int argc, char** argv)
             ++i;
             continue;
         }
-        if (is(argv[i], "--fullscreen"))
-            startChoice = fullScreenAtStart;
-        else if (is(argv[i], "--window"))
-            startChoice = windowAtStart;
-        else if (!isToolkitFlag(argv[i]))
+        if (is(argv[i], "--fullscreen") || is(argv[i], "--window")) {
+            const StartChoice choice = is(argv[i], "--window") ? windowAtStart : fullScreenAtStart;
+            if (startChoice != askAtStart && startChoice != choice)
+                refuse("", "--fullscreen and --window",
+                       " cannot go together; try 'taravelle --help'");
+            startChoice = choice;
+        } else if (!isToolkitFlag(argv[i]))
             refuse("unknown argument '", argv[i], "'; try 'taravelle --help'");
     }
 }

@@ -1,8 +1,12 @@
 // POSIX signals: caught while the display's mode is switched, and acted on
-// in the toolkit's loop, where the mode can be put back safely.
+// in the toolkit's loop, where the mode can be put back safely. A loop that
+// does not get there within a second, or a second signal, leaves the mode
+// to the guard.
 #include "app/ending.h"
 
 #include <csignal>
+
+#include <unistd.h>
 
 #include <GL/freeglut.h>
 
@@ -11,11 +15,31 @@
 
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
-const int signalPollMs = 50; // how soon a caught signal is acted on
+const int signalPollMs = 50;  // how soon a caught signal is acted on
+const unsigned loopWaitS = 1; // how long a caught signal waits for the loop
+
+// Ends the program as `sig` would, at once; the guard puts the mode back.
+void endBy(int sig)
+{
+    std::signal(sig, SIG_DFL);
+    std::raise(sig); // delivered as soon as the handler returns
+}
 
 void noteSignal(int sig)
 {
-    pendingSignal = sig; // all a handler may safely do here
+    // A second signal, or a loop that stands still (a toolkit or driver
+    // waiting for ever): no more waiting for the loop.
+    if (pendingSignal != 0) {
+        endBy(sig);
+        return;
+    }
+    pendingSignal = sig;
+    alarm(loopWaitS);
+}
+
+void loopStandsStill(int)
+{
+    endBy(pendingSignal);
 }
 
 // Timer callback: restores the display, then dies of the signal caught,
@@ -27,7 +51,7 @@ void actOnSignal(int)
         glutTimerFunc(signalPollMs, actOnSignal, 0);
         return;
     }
-    if (fullScreen) {
+    if (fullScreen) { // should this stand still too, the alarm ends the program
         restoreDisplayMode();
         fullScreen = false;
     }
@@ -50,5 +74,9 @@ void restoreModeBeforeEnding()
             continue;
         sigaction(sig, &action, nullptr);
     }
+    struct sigaction still = {};
+    still.sa_handler = loopStandsStill;
+    sigemptyset(&still.sa_mask);
+    sigaction(SIGALRM, &still, nullptr);
     glutTimerFunc(signalPollMs, actOnSignal, 0);
 }

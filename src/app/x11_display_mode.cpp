@@ -6,7 +6,9 @@
 // keyboard.
 #include "app/display_mode.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -16,11 +18,19 @@
 #include "app/ending.h"
 #include "app/linux_mode_guard.h"
 #include "app/options.h"
+#include "app/x11_xwayland.h"
+#include "helper_protocol/helper_protocol.h"
+#include "helper_protocol/x11_full_screen_claim.h"
 
 namespace {
+const int grabWaitMs = 2000; // how long another client's pointer grab may delay full screen
+const int grabPollMs = 50;
+
 enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
+Display* ownClaim = nullptr;        // holds full screen where no guard does
+Window focusBefore = None;          // the keyboard's window before game mode
 
 bool hasXwaylandOutput(Display* display)
 {
@@ -59,11 +69,68 @@ bool displayShows(int width, int height)
     return line.hdisplay == width && line.vdisplay == height;
 }
 
+// Whether the program can have the pointer, waiting up to grabWaitMs for
+// another client's grab to go (an open menu, a screenshot tool picking a
+// window). The toolkit retries its own grab for as long as one holds,
+// after it has switched the mode: the screen would stay black.
+bool pointerFree()
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return true; // the toolkit's connection reports it
+    const Window root = DefaultRootWindow(display);
+    bool free = false;
+    for (int waited = 0;; waited += grabPollMs) {
+        free = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                            CurrentTime) == GrabSuccess;
+        if (free || waited >= grabWaitMs)
+            break;
+        const timespec pause = {0, grabPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    if (free)
+        XUngrabPointer(display, CurrentTime);
+    int revert = 0;
+    XGetInputFocus(display, &focusBefore, &revert);
+    XCloseDisplay(display);
+    return free;
+}
+
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0; // the window that had the focus may be gone by now
+}
+
+// The game-mode window takes the keyboard focus and leaves none behind: the
+// window that had it before (the terminal, often) has it again, where no
+// window manager gives it back.
+void giveFocusBack()
+{
+    if (focusBefore == None || focusBefore == PointerRoot)
+        return;
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return;
+    XSync(display, False);
+    const auto toolkitHandler = XSetErrorHandler(ignoreError);
+    XSetInputFocus(display, focusBefore, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(toolkitHandler);
+    XCloseDisplay(display);
+    focusBefore = None;
+}
+
 bool enterGameMode(int width, int height)
 {
+    if (!pointerFree()) {
+        std::fprintf(stderr, "taravelle: another program holds the pointer; opening the window "
+                             "instead of full screen\n");
+        return false;
+    }
     if (glutEnterGameMode() && displayShows(width, height))
         return true;
     glutLeaveGameMode(); // the switch failed after all
+    giveFocusBack();
     return false;
 }
 
@@ -93,26 +160,58 @@ bool fillWindow(int width, int height)
     glutFullScreen();
     return true;
 }
+
+void releaseOwnClaim()
+{
+    if (ownClaim != nullptr)
+        XCloseDisplay(ownClaim);
+    ownClaim = nullptr;
+}
+
+// Without a guard the program holds full screen on the display itself,
+// through a connection of its own, so a second copy still opens its window.
+bool claimWithoutGuard()
+{
+    std::fprintf(stderr,
+                 "taravelle: the display-mode guard (%s) could not start: if the program ends "
+                 "without putting the display mode back, nothing will\n",
+                 modeGuardName);
+    ownClaim = XOpenDisplay(displayName);
+    if (ownClaim == nullptr || claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
+        return true;
+    releaseOwnClaim();
+    return false;
+}
 } // namespace
 
-FullScreenKind fullScreenKindOfDisplay()
+bool displayIsXwayland()
 {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr)
-        return FullScreenKind::gameMode;
+        return false;
     // Xwayland 23.1 and later name themselves by an extension; older ones
     // only by the names of their outputs.
     int opcode = 0, event = 0, error = 0;
     const bool xwayland =
         XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || hasXwaylandOutput(display);
     XCloseDisplay(display);
-    return xwayland ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
+    return xwayland;
+}
+
+FullScreenKind fullScreenKindOfDisplay()
+{
+    return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
 }
 
 bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/)
 {
-    if (startModeGuard(width, height) == GuardClaim::busy)
-        return false; // the mode to go back to must stay the desktop's own
+    const GuardClaim claim = startModeGuard(width, height);
+    // The mode to go back to must stay the desktop's own: one copy at a time.
+    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard())) {
+        std::fprintf(stderr, "taravelle: another copy holds full screen on this display; opening "
+                             "the window\n");
+        return false;
+    }
     // Before the switch: a signal that comes while it is being made must
     // still find someone to give the mode back.
     restoreModeBeforeEnding();
@@ -120,6 +219,7 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/
         kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
     if (!switched) {
         releaseModeGuard();
+        releaseOwnClaim();
         return false;
     }
     entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
@@ -140,4 +240,5 @@ void restoreDisplayMode()
     entered = Entered::nothing;
     if (display != nullptr)
         XSync(display, False); // the mode is back before the program goes
+    giveFocusBack();
 }

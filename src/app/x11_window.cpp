@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 
 #include "app/options.h"
+#include "app/startup.h"
 #include "app/window_icon.h"
 
 void prepareWindowSystem()
@@ -76,15 +77,48 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
                     PropModeReplace, reinterpret_cast<const unsigned char*>(values),
                     static_cast<int>(count));
 }
+// A -geometry corner counted from the right or the bottom (-0-0) is the
+// frame's, as for other X programs: the window's gravity tells the window
+// manager so. The toolkit sets none, and has mapped the window already.
+void setGravityFromGeometry(Display* display, Window window)
+{
+    if (geometry == nullptr)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long supplied = 0;
+    XGetWMNormalHints(display, window, hints, &supplied);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    char size[32]; // what the toolkit made of the geometry, for one without a size
+    std::snprintf(size, sizeof size, "%dx%d", attributes.width, attributes.height);
+    int x = 0, y = 0, width = 0, height = 0, gravity = NorthWestGravity;
+    const int given =
+        XWMGeometry(display, DefaultScreen(display), geometry, size, attributes.border_width, hints,
+                    &x, &y, &width, &height, &gravity);
+    if ((given & (XNegative | YNegative)) != 0) {
+        // Window managers read the gravity when they take a window on:
+        // hand it back to them and map it again, as if it were new.
+        XWithdrawWindow(display, window, DefaultScreen(display));
+        hints->flags |= PWinGravity | USPosition;
+        hints->win_gravity = gravity;
+        XSetWMNormalHints(display, window, hints);
+        XMoveWindow(display, window, x, y);
+        XMapWindow(display, window);
+    }
+    XFree(hints);
+}
 } // namespace
 
-void presentWindow(
-    bool /*sizeGiven*/) // the X server has one DPI, which the toolkit's sizes do not follow
+// The X server has one DPI, which the toolkit's sizes do not follow.
+void presentWindow(bool /*sizeGiven*/)
 {
-    // The game-mode window is override-redirect: window managers neither
-    // name it nor list it.
+    // Window managers neither list nor name the game-mode window
+    // (override-redirect), but tools and compositor rules still tell
+    // programs apart by these; the toolkit titles it "FREEGLUT".
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
-        return;
+        glutSetWindowTitle(programTitle);
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
     if (display == nullptr || window == None)
@@ -108,5 +142,7 @@ void presentWindow(
     const unsigned long pid = static_cast<unsigned long>(getpid());
     setCardinals(display, window, "_NET_WM_PID", &pid, 1);
     setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
+    if (!glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
+        setGravityFromGeometry(display, window);
     XFlush(display);
 }

@@ -45,9 +45,31 @@ void Demo::answer(const std::string& keys)
     }
 }
 
+std::vector<Window> ordinaryWindowsNamed(XConnection& x, const std::string& title)
+{
+    std::vector<Window> found;
+    for (Window w : x.windowsNamed(title)) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(x.get(), w, &attrs) && !attrs.override_redirect)
+            found.push_back(w);
+    }
+    return found;
+}
+
 Window Demo::waitForWindow()
 {
-    return x_.waitForWindow(windowTitle, 20s);
+    Window found = 0;
+    waitUntil(20s, [&] {
+        for (Window w : ordinaryWindowsNamed(x_, windowTitle)) {
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(x_.get(), w, &attrs) && attrs.map_state == IsViewable) {
+                found = w;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 void Demo::type(Window w, const std::string& keys)

@@ -27,6 +27,10 @@ std::vector<Frame> readFrames(const std::string& probeLog);
 std::vector<std::string> scriptedModeSwitches(const std::string& log,
                                               const std::string& lands = "");
 
+// The windows named `title` that a window manager would manage: the
+// toolkit's game-mode window, override-redirect, carries the same title.
+std::vector<Window> ordinaryWindowsNamed(XConnection& x, const std::string& title);
+
 class Demo {
   public:
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to

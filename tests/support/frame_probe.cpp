@@ -13,6 +13,8 @@
 //                                 programs started apart draw the same frames
 //   TARAVELLE_PROBE_DELAY_MS=N    sleeps N ms in every swap (fewer frames)
 //   TARAVELLE_PROBE_SPIN_NS=N     spins N ns in every swap (more work per frame)
+//   TARAVELLE_PROBE_HANG=1        the first swap, once counted, never returns
+//                                 (a driver waiting for ever), signals or not
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@ int counterFd = -1;
 int poseMs = -1;
 long delayMs = 0;
 long long spinNs = 0;
+bool hang = false;
 
 int lastElapsed = 0;
 float angles[3];
@@ -59,6 +62,7 @@ __attribute__((constructor)) void readSettings()
         delayMs = std::strtol(delay, nullptr, 10);
     if (const char* spin = std::getenv("TARAVELLE_PROBE_SPIN_NS"))
         spinNs = std::atoll(spin);
+    hang = std::getenv("TARAVELLE_PROBE_HANG") != nullptr;
 }
 
 void logFrame()
@@ -122,4 +126,6 @@ void glutSwapBuffers()
         }
     }
     countSwap();
+    while (hang)
+        pause();
 }
