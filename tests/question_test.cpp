@@ -3,6 +3,7 @@
 // helper failing. Game mode itself is scripted here (Xvfb cannot switch
 // modes); the real switch is tested on the Xorg dummy server.
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,13 @@
 #include "app/linux_question.h"
 #include "app/question.h"
 #include "app/startup.h"
+#include "app/window_icon.h"
 #include "scene_state/scene_state.h"
 #include "support/accessibility.h"
 #include "support/demo.h"
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
+#include "support/window_identity.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -251,11 +254,29 @@ void makeIconThemes(const std::string& dataDir, IconTheme theme)
                   readFile(symbolicQuestionIcon()));
 }
 
-// Smallest box around the pixels of the question icon's blue: the only
-// saturated colour the theme draws in a message box.
+bool bluish(Rgb p)
+{
+    return p.b > p.r + 60 && p.b > p.g + 20;
+}
+
+// The part of `img` from (x, y), `width` x `height` pixels.
+Image part(const Image& img, int x, int y, int width, int height)
+{
+    Image out;
+    out.width = width;
+    out.height = height;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column)
+            out.pixels.push_back(img.at(column, row));
+    }
+    return out;
+}
+
+// Smallest box around the pixels of the question icon's blue, in the box's
+// left half (the suggested answer's blue is in the right half, below).
 Box blueBox(const Image& img)
 {
-    return boxAround(img, [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 20; });
+    return boxAround(part(img, 0, 0, img.width / 2, img.height), bluish);
 }
 
 class BoxIconTest : public QuestionTest, public ::testing::WithParamInterface<IconCase> {};
@@ -323,6 +344,46 @@ INSTANTIATE_TEST_SUITE_P(IconThemes, BoxIconTest,
                                            IconCase{"SymbolicOnly", IconTheme::symbolicOnly, 48},
                                            IconCase{"NoQuestionIcon", IconTheme::noQuestion, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Yes, the default answer, is drawn as the suggested one (the theme's
+// accent colour), No as an ordinary button; and the box is the program's:
+// its class is the desktop entry's id and its icon the program's own.
+TEST_F(QuestionTest, BoxSuggestsYesAndIsTheProgramsWindow)
+{
+    Asking<bool> asking([] { return askFullScreen(); });
+    const Window box = x_->waitForWindow(questionTitle, 20s);
+    ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
+    // The buttons fill the bottom of a message box: No on the left, Yes on
+    // the right.
+    int yes = 0, no = 0;
+    const bool drawn = waitUntil(20s, [&] {
+        const Image img = x_->grab(box);
+        const int strip = img.height / 5;
+        const auto count = [&](int x) {
+            const Image buttons = part(img, x, img.height - strip, img.width / 2, strip);
+            return static_cast<int>(
+                std::count_if(buttons.pixels.begin(), buttons.pixels.end(), bluish));
+        };
+        no = count(0);
+        yes = count(img.width / 2);
+        return yes > img.width / 2 * strip / 2;
+    });
+    EXPECT_TRUE(drawn) << yes << " accent pixels on Yes";
+    EXPECT_EQ(no, 0) << "No is an ordinary button";
+
+    Display* dpy = x_->get();
+    EXPECT_EQ(stringsOf(dpy, box, "WM_CLASS"),
+              (std::vector<std::string>{questionHelperName, desktopEntryWindowClass()}));
+    // Format 32 travels as longs, sign-extended by Xlib: 32 bits a value.
+    std::vector<unsigned long> icon = cardinalsOf(dpy, box, "_NET_WM_ICON");
+    for (unsigned long& v : icon)
+        v &= 0xffffffffUL;
+    EXPECT_TRUE(icon == std::vector<unsigned long>(windowIcon, windowIcon + windowIconLength))
+        << "the program's icon at every size, pixel for pixel";
+    EXPECT_TRUE(x_->focus(box));
+    x_->key("alt+n");
+    EXPECT_EQ(asking.get(), std::optional<bool>(false));
+}
 
 // ---- the helper failing ---------------------------------------------------
 

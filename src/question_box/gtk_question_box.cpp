@@ -3,7 +3,11 @@
 // Exit status: 0 for Yes, 1 for No (Escape or closing the box included),
 // 2 when no dialog can be shown.
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
+#include "app/window_icon.h"
 #include "helper_protocol/helper_protocol.h"
 
 namespace {
@@ -121,6 +125,43 @@ GtkWidget* questionIcon(GtkWidget* dialog)
     atk_object_set_name(gtk_widget_get_accessible(image), "Question");
     return image;
 }
+// The program's own icon, the cube, at every size it comes in.
+GList* programIcons()
+{
+    GList* icons = nullptr;
+    for (unsigned long at = 0; at + 2 <= windowIconLength;) {
+        const int width = static_cast<int>(windowIcon[at]);
+        const int height = static_cast<int>(windowIcon[at + 1]);
+        at += 2;
+        GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+        guchar* row = gdk_pixbuf_get_pixels(icon);
+        for (int y = 0; y < height; ++y, row += gdk_pixbuf_get_rowstride(icon)) {
+            for (int x = 0; x < width; ++x, ++at) {
+                const unsigned long argb = windowIcon[at];
+                guchar* p = row + 4 * x;
+                p[0] = static_cast<guchar>(argb >> 16);
+                p[1] = static_cast<guchar>(argb >> 8);
+                p[2] = static_cast<guchar>(argb);
+                p[3] = static_cast<guchar>(argb >> 24);
+            }
+        }
+        icons = g_list_append(icons, icon);
+    }
+    return icons;
+}
+
+// On a Wayland desktop the box names itself by the desktop entry's id, as
+// its class does on X11.
+void nameOnWayland(GtkWidget* dialog, gpointer)
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    GdkWindow* window = gtk_widget_get_window(dialog);
+    if (GDK_IS_WAYLAND_WINDOW(window))
+        gdk_wayland_window_set_application_id(window, TARAVELLE_APP_ID);
+#else
+    (void)dialog;
+#endif
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +169,11 @@ int main(int argc, char** argv)
     gtk_disable_setlocale(); // keep the C locale: English buttons, Alt+Y and Alt+N
     if (!gtk_init_check(&argc, &argv))
         return questionExitUnavailable;
+    // The box is the program's: task lists show its desktop entry and icon.
+    gdk_set_program_class(TARAVELLE_APP_ID); // after the toolkit has set its own
+    GList* icons = programIcons();
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
 
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_YES_NO, "%s", questionText);
@@ -142,9 +188,16 @@ int main(int argc, char** argv)
 #pragma GCC diagnostic pop
     gtk_widget_show(icon);
 
-    // Yes is the default button, as in a Windows yes/no box: Enter answers Yes.
+    // Yes is the default button, as in a Windows yes/no box: Enter answers
+    // Yes. It is drawn as the suggested answer and shows that it has the
+    // focus from the start, not only once Tab is pressed.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES));
+    GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    gtk_style_context_add_class(gtk_widget_get_style_context(yes),
+                                GTK_STYLE_CLASS_SUGGESTED_ACTION);
+    gtk_widget_grab_focus(yes);
+    gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "realize", G_CALLBACK(nameOnWayland), nullptr);
 
     g_signal_connect(dialog, "key-press-event", G_CALLBACK(answerKey), nullptr);
 
