@@ -4,7 +4,9 @@
 // question box and opens its window.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/demo.h"
 #include "support/xserver.h"
@@ -151,5 +153,65 @@ TEST_F(InstalledTest, DebianPackageUnpacked)
     ASSERT_EQ(run({"/usr/bin/file", "-b", dir_ + "/root/usr/bin/taravelle"}, &out), 0);
     EXPECT_NE(out.find(", stripped"), std::string::npos) << out;
     expectWorkingTree(dir_ + "/root/usr", "taravelle.6.gz");
+}
+// scripts/install-deps as a plain user whose sudo asks for a password: at a
+// terminal sudo is run and may ask; without one the command to run is
+// printed instead. Packages all look missing (a stand-in dpkg-query), and
+// a stand-in sudo logs what it is asked to run.
+TEST(InstallDepsTest, PlainUserGetsSudoAtATerminalAndTheCommandWithout)
+{
+    if (geteuid() != 0) {
+        if (underCi())
+            FAIL() << "CI must run this as root, to be another user";
+        GTEST_SKIP() << "needs root, to run as another user";
+    }
+    const TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    const std::string bin = dir.path() + "/bin", log = dir.path() + "/sudo.log";
+    mkdir(bin.c_str(), 0755);
+    writeFile(bin + "/dpkg-query", "#!/bin/sh\nexit 1\n");
+    writeFile(bin + "/sudo", "#!/bin/sh\n[ \"$1\" = -n ] && exit 1 # a password is needed\n"
+                             "echo \"$*\" >> " +
+                                 log + "\n");
+    chmod((bin + "/dpkg-query").c_str(), 0755);
+    chmod((bin + "/sudo").c_str(), 0755);
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv",
+                                               "--reuid=65534",
+                                               "--regid=65534",
+                                               "--clear-groups",
+                                               "/bin/bash",
+                                               TARAVELLE_SOURCE_DIR "/scripts/install-deps",
+                                               "run"};
+    const std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin"};
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    {
+        Process atTerminal(asNobody, env, ttyname(slave));
+        const ProcessResult r = atTerminal.wait(60s);
+        ASSERT_TRUE(r.exited) << atTerminal.err();
+        EXPECT_EQ(r.exitCode, 0) << atTerminal.err();
+    }
+    close(slave);
+    close(master);
+    const std::string asked = readFile(log);
+    EXPECT_EQ(asked.substr(0, asked.find('\n') + 1),
+              "apt-get -o DPkg::Lock::Timeout=900 update -q\n");
+    EXPECT_NE(asked.find("\napt-get -o DPkg::Lock::Timeout=900 install -y -q "
+                         "--no-install-recommends g++ "),
+              std::string::npos)
+        << asked;
+
+    unlink(log.c_str());
+    Process withoutTerminal(asNobody, env);
+    const ProcessResult r = withoutTerminal.wait(60s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        withoutTerminal.err().find("install-deps: cannot install packages as this user; run:\n"
+                                   "  sudo apt-get update && sudo apt-get install -y g++ "),
+        std::string::npos)
+        << withoutTerminal.err();
+    EXPECT_EQ(readFile(log), "") << "sudo is not run without a terminal";
 }
 } // namespace
