@@ -165,7 +165,9 @@ TEST(InstallDepsTest, PlainUserGetsSudoAtATerminalAndTheCommandWithout)
             FAIL() << "CI must run this as root, to be another user";
         GTEST_SKIP() << "needs root, to run as another user";
     }
-    const TempDir dir;
+    // Where the other user reaches it: the build folder may be in a home
+    // it cannot enter.
+    const TempDir dir("/tmp");
     chmod(dir.path().c_str(), 0777);
     const std::string bin = dir.path() + "/bin", log = dir.path() + "/sudo.log";
     mkdir(bin.c_str(), 0755);
@@ -173,14 +175,17 @@ TEST(InstallDepsTest, PlainUserGetsSudoAtATerminalAndTheCommandWithout)
     writeFile(bin + "/sudo", "#!/bin/sh\n[ \"$1\" = -n ] && exit 1 # a password is needed\n"
                              "echo \"$*\" >> " +
                                  log + "\n");
-    chmod((bin + "/dpkg-query").c_str(), 0755);
-    chmod((bin + "/sudo").c_str(), 0755);
+    // A copy the other user can read, wherever the checkout is.
+    const std::string script = dir.path() + "/install-deps";
+    writeFile(script, readFile(TARAVELLE_SOURCE_DIR "/scripts/install-deps"));
+    for (const std::string& f : {bin + "/dpkg-query", bin + "/sudo", script})
+        chmod(f.c_str(), 0755);
     const std::vector<std::string> asNobody = {"/usr/bin/setpriv",
                                                "--reuid=65534",
                                                "--regid=65534",
                                                "--clear-groups",
                                                "/bin/bash",
-                                               TARAVELLE_SOURCE_DIR "/scripts/install-deps",
+                                               script,
                                                "run"};
     const std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin"};
 
