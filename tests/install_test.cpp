@@ -103,9 +103,19 @@ TEST_F(InstalledTest, CmakeInstallIntoAPrefix)
               0)
         << out;
     expectWorkingTree(dir_ + "/prefix", "taravelle.6");
-    // Built with Debian's usual hardening: stack protector, read-only
-    // relocations bound at start (the packaged programs are stripped: the
-    // compiler's flags are read from the installed tree's debug data).
+}
+
+// Built with Debian's usual hardening: stack protector, read-only
+// relocations bound at start (the packaged programs are stripped: the
+// compiler's flags are read from the installed tree's debug data).
+TEST_F(InstalledTest, InstalledProgramsAreHardened)
+{
+    if (!TARAVELLE_HARDENED)
+        GTEST_SKIP() << "the sanitizers' build is not hardened";
+    std::string out;
+    ASSERT_EQ(run({"/usr/bin/cmake", "--install", buildDir(), "--prefix", dir_ + "/prefix"}, &out),
+              0)
+        << out;
     for (const char* program : {"bin/taravelle", "libexec/taravelle/taravelle-question",
                                 "libexec/taravelle/taravelle-guard"}) {
         const std::string elf = dir_ + "/prefix/" + program;
