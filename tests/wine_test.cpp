@@ -73,7 +73,8 @@ class WineTest : public ::testing::Test {
         ASSERT_EQ(runWine({wine, "wineboot", "-i"}, "", nullptr, &err), 0)
             << "the prefix could not be made: " << err;
         // Unmanaged windows: Wine draws their frames, and hiding one does not
-        // wait for a window manager that is not there.
+        // wait for a window manager that is not there. They are all
+        // override-redirect, so the tests find them by name alone.
         ASSERT_EQ(runWine({wine, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
                            "/d", "N", "/f"}),
                   0);
@@ -424,7 +425,7 @@ TEST_F(WineTest, MessageBoxShowsTheQuestion)
               "Button|50010000|&No\n"
               "Static|50020080|Click Yes to go to full screen (Recommended)\n");
     demo->answer("n");
-    const Window w = demo->waitForWindow();
+    const Window w = demo->x().waitForWindow(windowTitle, 20s);
     ASSERT_NE(w, 0u);
     demo->expectQuitOnEscape(w);
 }
@@ -447,7 +448,7 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
     ASSERT_NE(demo->waitForQuestion(), 0u) << demo->process().err();
     EXPECT_EQ(demo->process().out(), "") << "nothing is printed before the answer";
     demo->answer(GetParam().keys);
-    const Window frame = demo->waitForWindow();
+    const Window frame = demo->x().waitForWindow(windowTitle, 20s);
     ASSERT_NE(frame, 0u) << demo->process().err();
     EXPECT_TRUE(waitUntil(20s, [&] { return !demo->x().mappedWindowNamed("FREEGLUT"); }))
         << "no full-screen window is left";
@@ -508,7 +509,7 @@ TEST_P(WineDpiTest, WindowIsSizedByTheDpi)
     std::vector<std::string> args = {"--window"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::unique_ptr<Demo> demo = start(args);
-    const Window frame = demo->waitForWindow();
+    const Window frame = demo->x().waitForWindow(windowTitle, 20s);
     ASSERT_NE(frame, 0u) << demo->process().err();
     const Window client = clientOf(demo->x(), frame);
     ASSERT_NE(client, 0u);
@@ -547,7 +548,7 @@ TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
 {
     startServer(1024, 768, 24);
     std::unique_ptr<Demo> demo = start({"--window"});
-    const Window frame = demo->waitForWindow();
+    const Window frame = demo->x().waitForWindow(windowTitle, 20s);
     ASSERT_NE(frame, 0u) << demo->process().err();
     const Window client = clientOf(demo->x(), frame);
     Image first;

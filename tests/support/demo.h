@@ -55,7 +55,10 @@ class Demo {
     // clicks a button: "click:yes", "click:no".
     void answer(const std::string& keys);
     Window waitForQuestion();
-    Window waitForWindow(); // the ordinary demo window, 0 if none appears
+    // The ordinary demo window, 0 if none appears. Override-redirect
+    // windows are left out: the toolkit's game-mode window has the same
+    // title (under Wine, whose windows all are, ask x() by name instead).
+    Window waitForWindow();
     // Focuses `w` and types `keys`.
     void type(Window w, const std::string& keys);
     // Expects `w` to be the ordinary 350x350 window at (100, 100).
