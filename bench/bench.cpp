@@ -18,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "support/demo.h"
+#include "support/demo_run.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;

@@ -10,6 +10,7 @@
 #include "support/answer_cases.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
 #include "support/window_identity.h"
 #include "support/window_manager.h"
 #include "support/xserver.h"

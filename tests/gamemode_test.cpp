@@ -12,6 +12,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/xorg_test.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 

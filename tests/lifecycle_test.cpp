@@ -20,6 +20,7 @@
 #include "scene/scene.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 

@@ -18,6 +18,7 @@
 #include "support/driver.h"
 #include "support/image.h"
 #include "support/window_manager.h"
+#include "support/xorg_test.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;

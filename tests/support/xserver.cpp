@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "process.h"
 
 namespace {
@@ -71,17 +69,6 @@ bool underCi()
 {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
-void startXorgDummyForTest(std::unique_ptr<XServer>* server)
-{
-    std::string why;
-    *server = XServer::startXorgDummy(&why);
-    if (*server)
-        return;
-    if (underCi())
-        FAIL() << "CI must run the game-mode tests: " << why;
-    GTEST_SKIP() << "no Xorg dummy server here: " << why;
 }
 
 std::unique_ptr<XServer> XServer::launch(const std::string& program,

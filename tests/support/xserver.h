@@ -50,8 +50,3 @@ class XServer {
 
 // True when the tests run under CI, where nothing may be skipped.
 bool underCi();
-
-// For a test that needs real mode switches: Xorg with the dummy driver in
-// `server`, or the running test failed under CI and skipped elsewhere
-// (gtest then runs no test body after SetUp; a body checks `server`).
-void startXorgDummyForTest(std::unique_ptr<XServer>* server);
