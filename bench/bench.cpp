@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "support/demo_run.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;

@@ -9,6 +9,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/helper_cases.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -88,11 +89,9 @@ TEST_F(FaultTest, RealQuestionBoxKilledFromOutsideAnswersNo)
     const Window box = demo.waitForQuestion();
     ASSERT_NE(box, 0u);
     // The box is the demo's only child.
-    const std::string children =
-        readFile("/proc/" + std::to_string(demo.process().pid()) + "/task/" +
-                 std::to_string(demo.process().pid()) + "/children");
-    const pid_t helper = std::atoi(children.c_str());
-    ASSERT_GT(helper, 0);
+    const std::vector<pid_t> children = childrenOf(demo.process().pid());
+    ASSERT_FALSE(children.empty());
+    const pid_t helper = children.front();
     kill(helper, SIGKILL);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << "a killed box answers No";

@@ -12,11 +12,11 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/proc.h"
 #include "support/xorg_test.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
-#include <sstream>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -351,18 +351,6 @@ pid_t markedProcess(const std::string& mark, const std::string& name)
             return pid;
     }
     return 0;
-}
-
-// Whether `sig` is in a signal set of /proc/PID/status ("SigIgn", "SigCgt").
-bool inSignalSet(pid_t pid, const std::string& set, int sig)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(set + ":", 0) == 0)
-            return (std::stoull(line.substr(set.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
-    }
-    return false;
 }
 
 // An end that does not let the program put the mode back: a signal it does

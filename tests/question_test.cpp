@@ -6,12 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pty.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "support/demo.h"
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -34,13 +33,10 @@ namespace {
 // and session bus are children too: they stay for the rest of the test.
 void killChildren()
 {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::istringstream children(readFile(task.path().string() + "/children"));
-        for (pid_t pid; children >> pid;) {
-            const std::string name = commandName(pid);
-            if (name != "Xvfb" && name != "dbus-daemon")
-                kill(pid, SIGKILL);
-        }
+    for (const pid_t pid : childrenOf(getpid())) {
+        const std::string name = commandName(pid);
+        if (name != "Xvfb" && name != "dbus-daemon")
+            kill(pid, SIGKILL);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;

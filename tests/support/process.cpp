@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
@@ -50,58 +49,6 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-std::string uniqueMark()
-{
-    static int count = 0;
-    return "TARAVELLE_TEST_MARK=" + std::to_string(getpid()) + "-" + std::to_string(++count);
-}
-
-std::vector<pid_t> processesMarked(const std::string& mark)
-{
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return found;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        // NUL-separated; a zombie's reads empty.
-        const std::string environment = readFile("/proc/" + std::to_string(pid) + "/environ");
-        for (size_t at = 0; at < environment.size();) {
-            size_t end = environment.find('\0', at);
-            if (end == std::string::npos)
-                end = environment.size();
-            if (environment.compare(at, end - at, mark) == 0) {
-                found.push_back(pid);
-                break;
-            }
-            at = end + 1;
-        }
-    }
-    closedir(proc);
-    return found;
-}
-
-std::string commandName(pid_t pid)
-{
-    std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
-    while (!name.empty() && name.back() == '\n')
-        name.pop_back();
-    return name;
-}
-
-long residentKiB(pid_t pid)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
 }
 
 std::string preloading(const std::string& library)

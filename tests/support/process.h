@@ -86,17 +86,6 @@ template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
     return true;
 }
 
-// A "NAME=value" entry no other run on the machine carries: given to a
-// program's environment, it is inherited by everything that program starts.
-std::string uniqueMark();
-// Live processes (zombies excluded) whose environment holds `mark`.
-std::vector<pid_t> processesMarked(const std::string& mark);
-// A process's command name (/proc/PID/comm), "" when it is gone.
-std::string commandName(pid_t pid);
-
-// Resident memory of a running process in KiB, -1 when it cannot be read.
-long residentKiB(pid_t pid);
-
 // "LD_PRELOAD=library", ahead of anything the tests themselves were given
 // to preload.
 std::string preloading(const std::string& library);
