@@ -61,12 +61,7 @@ class GameModeTest : public ::testing::Test {
     // The children of the root but the claim's owner (a window never mapped).
     static std::vector<Window> topWindowsButTheClaim(XConnection& x)
     {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &n);
-        std::vector<Window> windows(children, children + n);
-        if (children != nullptr)
-            XFree(children);
+        std::vector<Window> windows = x.children(DefaultRootWindow(x.get()));
         std::erase(windows, fullScreenClaim(x));
         return windows;
     }
@@ -319,19 +314,9 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     // The toolkit's borderless full-screen window is gone: the ordinary
     // window is the only one on the screen.
     EXPECT_TRUE(waitUntil(20s, [&] {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(demo.x().get(), DefaultRootWindow(demo.x().get()), &root, &parent, &children,
-                   &n);
-        int mapped = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(demo.x().get(), children[i], &a) && a.map_state == IsViewable)
-                ++mapped;
-        }
-        if (children != nullptr)
-            XFree(children);
-        return mapped == 1;
+        const std::vector<Window> top = demo.x().children(DefaultRootWindow(demo.x().get()));
+        return std::count_if(top.begin(), top.end(),
+                             [&](Window w) { return demo.x().viewable(w); }) == 1;
     }));
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);

@@ -146,13 +146,8 @@ class WineTest : public ::testing::Test {
     // The GL client area inside the window's Wine-drawn frame.
     Window clientOf(XConnection& x, Window frame)
     {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(x.get(), frame, &root, &parent, &children, &n);
-        const Window client = n > 0 ? children[0] : 0;
-        if (children != nullptr)
-            XFree(children);
-        return client;
+        const std::vector<Window> children = x.children(frame);
+        return children.empty() ? 0 : children[0];
     }
     // What Windows holds of a top-level window: title, then each control as
     // class|style|text.
@@ -669,10 +664,7 @@ Window activateOtherWindow(XConnection& x)
     XStoreName(d, other, "another program");
     XMapWindow(d, other);
     XSync(d, False);
-    waitUntil(20s, [&] {
-        XWindowAttributes a;
-        return XGetWindowAttributes(d, other, &a) && a.map_state == IsViewable;
-    });
+    waitUntil(20s, [&] { return x.viewable(other); });
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = other;
