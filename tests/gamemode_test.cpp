@@ -190,13 +190,10 @@ std::string activeTerminal()
 TEST(GameModeServerTest, TakesNoVirtualTerminal)
 {
     const std::string before = activeTerminal();
-    std::string why;
-    std::unique_ptr<XServer> server = XServer::startXorgDummy(&why);
-    if (!server) {
-        if (underCi())
-            FAIL() << "CI must run the game-mode tests: " << why;
-        GTEST_SKIP() << "no Xorg dummy server here: " << why;
-    }
+    std::unique_ptr<XServer> server;
+    startXorgDummyForTest(&server);
+    if (!server)
+        return;
     const std::string log = readFile(server->log());
     const size_t at = log.find("using VT number ");
     EXPECT_EQ(activeTerminal(), before) << "the server switched terminals";
