@@ -71,9 +71,15 @@ std::string buildDir()
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& stdinPath)
-    : dir_(makeTempDir())
+                 const ProcessOptions& options)
 {
+    if (options.log.empty()) {
+        dir_ = makeTempDir();
+        outPath_ = dir_ + "/stdout";
+        errPath_ = dir_ + "/stderr";
+    } else {
+        outPath_ = errPath_ = options.log;
+    }
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e)
         envStrings.emplace_back(*e);
@@ -98,17 +104,18 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         argp.push_back(s.data());
     argp.push_back(nullptr);
 
-    const std::string outPath = dir_ + "/stdout";
-    const std::string errPath = dir_ + "/stderr";
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test
-        const int in = open(stdinPath.c_str(), O_RDWR);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        prctl(PR_SET_PDEATHSIG, options.deathSignal);
+        const int in = open("/dev/null", O_RDWR);
+        const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // One open file for a log, so the two streams' writes never overlap.
+        const int err = outPath_ == errPath_
+                            ? dup(out)
+                            : open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0)
             _exit(126);
         dup2(in, 0);
@@ -129,7 +136,8 @@ Process::~Process()
     } else {
         ::kill(-pid_, SIGKILL); // anything the child left in its group
     }
-    removeTree(dir_);
+    if (!dir_.empty())
+        removeTree(dir_);
 }
 
 bool Process::running()
@@ -168,10 +176,10 @@ void Process::kill(int sig)
 
 std::string Process::out() const
 {
-    return readFile(dir_ + "/stdout");
+    return readFile(outPath_);
 }
 
 std::string Process::err() const
 {
-    return readFile(dir_ + "/stderr");
+    return readFile(errPath_);
 }

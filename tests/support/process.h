@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,13 +15,23 @@ struct ProcessResult {
     bool timedOut = false; // still running at the limit, then killed
 };
 
+// Where a started program's output goes, and how it ends if the thread
+// that started it does.
+struct ProcessOptions {
+    // Standard output and error both to this file, which the caller keeps;
+    // empty: each to a file of the Process's own.
+    std::string log;
+    int deathSignal = SIGKILL; // never outlive the test
+};
+
 class Process {
   public:
-    // Starts argv[0] with extra "NAME=value" entries added to (or, with an
+    // Starts argv[0] (a path) in a process group of its own, standard input
+    // from /dev/null, with extra "NAME=value" entries added to (or, with an
     // empty value after '=', overriding) the environment. Unset names with
-    // "NAME" alone. stdout and stderr go to files read back by out()/err().
+    // "NAME" alone. out() and err() read back what it printed.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& stdinPath = "/dev/null");
+            const ProcessOptions& options = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -39,7 +50,8 @@ class Process {
     pid_t pid_ = -1;
     bool reaped_ = false;
     ProcessResult result_;
-    std::string dir_;
+    std::string dir_; // of its own output files, empty with a log
+    std::string outPath_, errPath_;
 };
 
 // The run's own scratch root: $TMPDIR (each CTest run sets its own), else
