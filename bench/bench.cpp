@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,10 +111,8 @@ struct Session {
     double launchToFrameMs = 0; // baselines only
     ~Session()
     {
-        if (process) {
-            process->kill(SIGTERM);
-            process->wait(10s);
-        }
+        if (process)
+            process->stop(10s);
         if (!dir.empty())
             removeTree(dir);
     }

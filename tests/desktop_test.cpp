@@ -424,8 +424,7 @@ TEST_P(DesktopTest, WindowNamesItselfAsTheDesktopEntry)
     const Window w = demo->waitForWindow();
     ASSERT_NE(w, 0u) << demo->process().err();
     expectDemoIdentity(demo->x().get(), w, demo->process().pid());
-    demo->process().kill(SIGTERM);
-    demo->process().wait(20s);
+    demo->process().stop(20s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, DesktopTest,

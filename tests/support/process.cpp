@@ -168,6 +168,12 @@ ProcessResult Process::wait(std::chrono::milliseconds limit)
     return result_;
 }
 
+ProcessResult Process::stop(std::chrono::milliseconds limit)
+{
+    kill(SIGTERM);
+    return wait(limit);
+}
+
 void Process::kill(int sig)
 {
     if (!reaped_)

@@ -41,7 +41,10 @@ class Process {
         return pid_;
     }
     bool running();
+    // Waits for it to end; kills it, with all its group, at the limit.
     ProcessResult wait(std::chrono::milliseconds limit);
+    // Asks it to end (SIGTERM) and waits as wait() does.
+    ProcessResult stop(std::chrono::milliseconds limit);
     void kill(int sig);
     std::string out() const;
     std::string err() const;

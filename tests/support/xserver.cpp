@@ -150,8 +150,7 @@ void XServer::stop()
 {
     if (!process_)
         return;
-    process_->kill(SIGTERM);
-    process_->wait(std::chrono::seconds(10));
+    process_->stop(std::chrono::seconds(10));
     process_.reset();
 }
 
