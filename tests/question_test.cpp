@@ -23,6 +23,7 @@
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
 #include "support/proc.h"
+#include "support/redirect.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -276,45 +277,29 @@ INSTANTIATE_TEST_SUITE_P(Helpers, HelperScriptTest, ::testing::ValuesIn(helperCa
 template <typename F>
 auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedIn = dup(0), savedOut = dup(1), savedErr = dup(2);
     int master = -1, slave = -1;
     if (terminal) {
         EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        dup2(slave, 0);
         if (!typed.empty())
             EXPECT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
         else
             close(master), master = -1; // hang up: reading ends at once
-    } else {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        close(null);
     }
+    const int in = terminal ? slave : open("/dev/null", O_RDONLY);
     const TempDir temp;
     const std::string& dir = temp.path();
     const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
+    auto result = [&] {
+        const Redirection input(0, in), output(1, out), errors(2, err);
+        clearerr(stdin);
+        return f();
+    }();
     clearerr(stdin);
-    auto result = f();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedIn, 0);
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedIn);
-    close(savedOut);
-    close(savedErr);
-    clearerr(stdin);
-    if (slave >= 0)
-        close(slave);
-    if (master >= 0)
-        close(master);
+    for (const int fd : {in, out, err, master}) {
+        if (fd >= 0)
+            close(fd);
+    }
     *printed = readFile(dir + "/err");
     EXPECT_EQ(readFile(dir + "/out"), "") << "the prompt goes to standard error";
     return result;
