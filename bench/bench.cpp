@@ -14,9 +14,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
+#include "support/clock.h"
 #include "support/demo_run.h"
 #include "support/proc.h"
 #include "support/xserver.h"
@@ -24,13 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-long long nowNs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 struct Counter {
     long long swaps = 0, at = 0, first = 0;
 };
