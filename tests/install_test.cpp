@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "support/demo.h"
+#include "support/icon_sizes.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -60,7 +61,7 @@ class InstalledTest : public ::testing::Test {
         for (const std::string& f : {desktop, metainfo, icon, share + "/man/man6/" + manPage})
             EXPECT_TRUE(isFile(f, false)) << f;
         // Task lists take the icon at these sizes from the theme.
-        for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+        for (int size : iconSizes) {
             const std::string px = std::to_string(size) + "x" + std::to_string(size);
             EXPECT_TRUE(isFile(share + "/icons/hicolor/" + px + "/apps/" + appId + ".png", false))
                 << px;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <unistd.h>
 
+#include "icon_sizes.h"
 #include "process.h"
 
 void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
@@ -36,7 +37,7 @@ void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
         at += 2 + icon[at] * icon[at + 1];
     }
     EXPECT_EQ(at, icon.size()) << "sizes and pixels add up";
-    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 22, 24, 32, 48, 64, 128}));
+    EXPECT_EQ(sizes, std::vector<unsigned long>(std::begin(iconSizes), std::end(iconSizes)));
     ASSERT_NE(big, 0u);
     // The cube drawn in the 128-pixel icon: blue top, green front, yellow
     // right, opaque; the corners clear.
