@@ -2,7 +2,6 @@
 // with real keys, the terminal fall-back on a pseudo-terminal, and the
 // helper failing. Game mode itself is scripted here (Xvfb cannot switch
 // modes); the real switch is tested on the Xorg dummy server.
-#include <X11/Xatom.h>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,7 +23,8 @@
 #include "support/helper_cases.h"
 #include "support/proc.h"
 #include "support/redirect.h"
-#include "support/xserver.h"
+#include "support/window_properties.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -75,15 +75,15 @@ template <typename T> class Asking {
     std::future<T> result_;
 };
 
-class QuestionTest : public ::testing::Test {
+class QuestionTest : public XvfbTest {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
-        setenv("DISPLAY", server_->display().c_str(), 1);
-        x_ = std::make_unique<XConnection>(server_->display());
+        XvfbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setenv("DISPLAY", display().c_str(), 1);
+        x_ = std::make_unique<XConnection>(display());
         hooks::scriptedGameMode = true;
         hooks::gameModeEntered = 0;
         hooks::gameModeString.clear();
@@ -120,7 +120,6 @@ class QuestionTest : public ::testing::Test {
         call.get();
     }
 
-    std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
 };
 
@@ -236,15 +235,9 @@ TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
         [] { return runQuestionBox((buildDir() + "/" + questionHelperName).c_str()); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x_->get(), box, XInternAtom(x_->get(), "_NET_WM_PID", False), 0, 1, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
-    ASSERT_NE(data, nullptr) << "the box names its process";
-    const pid_t pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    XFree(data);
+    const std::vector<unsigned long> pids = cardinalsOf(x_->get(), box, "_NET_WM_PID");
+    ASSERT_FALSE(pids.empty()) << "the box names its process";
+    const pid_t pid = static_cast<pid_t>(pids[0]);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     EXPECT_EQ(asking.get(), std::optional<QuestionAnswer>(answerNo));
     struct stat st;
