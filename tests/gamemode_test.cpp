@@ -17,6 +17,7 @@
 #include "support/proc.h"
 #include "support/xorg_test.h"
 #include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 #include <unistd.h>
 
@@ -46,13 +47,10 @@ class FullScreenTest : public ::testing::Test {
     void start(Server kind)
     {
         kind_ = kind;
-        if (kind == Server::xorg) {
+        if (kind == Server::xorg)
             startXorgDummyForTest(&server_);
-            return;
-        }
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        else
+            startXvfbForTest(&server_);
     }
     const std::string& display() const
     {

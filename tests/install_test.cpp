@@ -8,7 +8,7 @@
 
 #include "support/demo.h"
 #include "support/icon_sizes.h"
-#include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -37,9 +37,7 @@ class InstalledTest : public ::testing::Test {
     void SetUp() override
     {
         dir_ = makeTempDir();
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        startXvfbForTest(&server_);
     }
     void TearDown() override
     {
