@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,22 +14,16 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
-#include "support/demo.h"
+#include "support/clock.h"
+#include "support/demo_run.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-long long nowNs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 struct Counter {
     long long swaps = 0, at = 0, first = 0;
 };
@@ -111,10 +104,8 @@ struct Session {
     double launchToFrameMs = 0; // baselines only
     ~Session()
     {
-        if (process) {
-            process->kill(SIGTERM);
-            process->wait(10s);
-        }
+        if (process)
+            process->stop(10s);
         if (!dir.empty())
             removeTree(dir);
     }

@@ -2,6 +2,8 @@
 // and depth test as the demo, drawing nothing but the clear and the swap.
 #include <GL/freeglut.h>
 
+#include "baseline_window.h"
+
 static void display()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -15,11 +17,7 @@ static void idle()
 
 int main(int argc, char** argv)
 {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(350, 350);
-    glutInitWindowPosition(100, 100);
-    glutCreateWindow("bench clear-only");
+    openBaselineWindow(&argc, argv, "bench clear-only");
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_DEPTH_TEST);
     glutDisplayFunc(display);

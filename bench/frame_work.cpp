@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
 #include "app/startup.h"
 #include "scene/scene.h"
+#include "support/redirect.h"
 #include "support/xserver.h"
 
 extern "C" void* __libc_malloc(size_t);
@@ -105,7 +107,8 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(350, 350);
     glutCreateWindow("bench frame work");
-    std::FILE* quiet = freopen("/dev/null", "w", stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    const Redirection quiet(1, null); // the driver report
     setupRendering();
     resizeView(350, 350);
     renderFrame(); // warm-up: first-use allocations of the driver
@@ -122,7 +125,6 @@ int main(int argc, char** argv)
     counting = false;
     if (countAllocations)
         std::fprintf(stderr, "allocations %ld %ld\n", ownAllocations, allAllocations);
-    (void)quiet;
     glutDestroyWindow(glutGetWindow());
     glutExit();
     return 0;

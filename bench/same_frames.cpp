@@ -2,17 +2,15 @@
 // own scene code, in the same window, but asks nothing at start.
 #include <GL/freeglut.h>
 
+#include "baseline_window.h"
+
 #include "app/startup.h"
 #include "input/keys.h"
 #include "scene/scene.h"
 
 int main(int argc, char** argv)
 {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(350, 350);
-    glutInitWindowPosition(100, 100);
-    glutCreateWindow("bench same-frames");
+    openBaselineWindow(&argc, argv, "bench same-frames");
     setupRendering();
     glutDisplayFunc(renderFrame);
     glutIdleFunc(advanceRotation);

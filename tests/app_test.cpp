@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "support/answer_cases.h"
+#include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
 #include "support/window_identity.h"
 #include "support/window_manager.h"
 #include "support/xserver.h"
@@ -162,35 +164,6 @@ TEST_P(AppTest, WindowNamesItselfAsTheDesktopEntry)
 }
 
 // ---- frames --------------------------------------------------------------
-
-struct Census {
-    int black = 0, faces = 0, other = 0;
-    int colours = 0; // distinct face colours seen
-};
-
-Census census(const Image& img)
-{
-    const Rgb faces[6] = {{0, 255, 255}, {0, 255, 0},   {255, 0, 0},
-                          {0, 0, 255},   {255, 0, 255}, {255, 255, 0}};
-    bool seen[6] = {};
-    Census c;
-    for (const Rgb& p : img.pixels) {
-        if (p == Rgb{0, 0, 0}) {
-            ++c.black;
-            continue;
-        }
-        bool face = false;
-        for (int i = 0; i < 6; ++i) {
-            if (p == faces[i]) {
-                seen[i] = face = true;
-            }
-        }
-        face ? ++c.faces : ++c.other;
-    }
-    for (bool s : seen)
-        c.colours += s;
-    return c;
-}
 
 // Waits until the frames drawn in `w` pass `test`; the last one seen.
 template <typename F> Image frameWhere(Demo& demo, Window w, F test)

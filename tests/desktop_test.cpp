@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "support/colours.h"
 #include "support/compositor.h"
 #include "support/demo.h"
 #include "support/driver.h"
@@ -17,34 +18,9 @@ using namespace std::chrono_literals;
 namespace {
 std::string noNamespace; // why the suite could not get its namespace
 
-const Rgb black = {0, 0, 0};
 const int outputWidth = 1024, outputHeight = 768; // pixels
 const int outerMargin = compositorOuterMargin;
 const char emulationMark[] = "_XWAYLAND_RANDR_EMU_MONITOR_RECTS";
-
-// Pixels in the faces' own colours, and those of any other colour.
-struct Census {
-    int faces = 0, other = 0;
-};
-
-Census census(const Image& img, int x0, int y0, int width, int height)
-{
-    const Rgb faces[6] = {{0, 255, 255}, {0, 255, 0},   {255, 0, 0},
-                          {0, 0, 255},   {255, 0, 255}, {255, 255, 0}};
-    Census c;
-    for (int y = y0; y < y0 + height; ++y) {
-        for (int x = x0; x < x0 + width; ++x) {
-            const Rgb p = img.at(x, y);
-            if (p == black)
-                continue;
-            bool face = false;
-            for (const Rgb& f : faces)
-                face = face || p == f;
-            face ? ++c.faces : ++c.other;
-        }
-    }
-    return c;
-}
 
 class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
   protected:
@@ -448,8 +424,7 @@ TEST_P(DesktopTest, WindowNamesItselfAsTheDesktopEntry)
     const Window w = demo->waitForWindow();
     ASSERT_NE(w, 0u) << demo->process().err();
     expectDemoIdentity(demo->x().get(), w, demo->process().pid());
-    demo->process().kill(SIGTERM);
-    demo->process().wait(20s);
+    demo->process().stop(20s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, DesktopTest,

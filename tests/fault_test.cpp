@@ -9,6 +9,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/helper_cases.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -67,6 +68,18 @@ class FaultTest : public XvfbTest {
         return waitUntil(5s, [&] { return kill(-group, 0) != 0; });
     }
 
+    // Takes the display away under the demo, which must end with a failure
+    // status, neither hanging nor crashing.
+    void expectEndWithoutTheDisplay(Demo& demo)
+    {
+        demo.x().close();
+        server_->stop();
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_FALSE(r.timedOut) << "no hang when the display goes";
+        ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
+        EXPECT_NE(r.exitCode, 0);
+    }
+
     std::string dir_;
 };
 
@@ -88,11 +101,9 @@ TEST_F(FaultTest, RealQuestionBoxKilledFromOutsideAnswersNo)
     const Window box = demo.waitForQuestion();
     ASSERT_NE(box, 0u);
     // The box is the demo's only child.
-    const std::string children =
-        readFile("/proc/" + std::to_string(demo.process().pid()) + "/task/" +
-                 std::to_string(demo.process().pid()) + "/children");
-    const pid_t helper = std::atoi(children.c_str());
-    ASSERT_GT(helper, 0);
+    const std::vector<pid_t> children = childrenOf(demo.process().pid());
+    ASSERT_FALSE(children.empty());
+    const pid_t helper = children.front();
     kill(helper, SIGKILL);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << "a killed box answers No";
@@ -106,12 +117,9 @@ TEST_F(FaultTest, DisplayGoingAwayEndsTheProgram)
     demo.answer("alt+n");
     ASSERT_NE(demo.waitForWindow(), 0u);
     demo.waitForOutput(expectedReport(driverStrings(display())).size()); // in its loop
-    demo.x().close();
-    server_->stop();
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "no hang when the display goes";
-    ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
-    EXPECT_NE(r.exitCode, 0);
+    expectEndWithoutTheDisplay(demo);
+    if (HasFatalFailure())
+        return;
     // The toolkit leaves a lost connection to Xlib, which reports it.
     const std::string err = demo.process().err();
     EXPECT_TRUE(err.find("fatal IO error") != std::string::npos ||
@@ -124,12 +132,9 @@ TEST_F(FaultTest, DisplayGoingAwayDuringTheQuestion)
 {
     Demo demo(display());
     ASSERT_NE(demo.waitForQuestion(), 0u);
-    demo.x().close();
-    server_->stop();
-    const ProcessResult r = demo.process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "no hang when the display goes";
-    ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
-    EXPECT_NE(r.exitCode, 0);
+    expectEndWithoutTheDisplay(demo);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(nothingLeftIn(demo.process().pid()));
 }
 

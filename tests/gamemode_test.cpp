@@ -1,5 +1,7 @@
 // Full screen for real: the demo on an Xorg server with the dummy video
-// driver, which can switch to 640x480 at 16 bits per pixel.
+// driver, which can switch to 640x480 at 16 bits per pixel. The signals
+// and the ways of starting also run on Xvfb with the switch played by a
+// stand-in, without root.
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -12,21 +14,83 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/proc.h"
 #include "support/window_identity.h"
+#include "support/xorg_test.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
-#include <sstream>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-class GameModeTest : public ::testing::Test {
+// The server a full-screen case runs on: Xorg with the dummy driver, whose
+// switches are real (root), or Xvfb with a preloaded stand-in for
+// XF86VidMode (support/fake_vidmode.cpp) that plays the switch. What the
+// program asks of the display and does then are real on both; on Xvfb
+// only the screen keeps its size, and the switches asked for are read from
+// the stand-in's log.
+enum class Server { xorg, xvfb };
+
+std::string serverName(Server s)
+{
+    return s == Server::xorg ? "Xorg" : "Xvfb";
+}
+
+void PrintTo(Server s, std::ostream* out)
+{
+    *out << serverName(s);
+}
+
+class FullScreenTest : public ::testing::Test {
   protected:
-    void SetUp() override
+    void start(Server kind)
     {
-        startXorgDummyForTest(&server_);
+        kind_ = kind;
+        if (kind == Server::xorg)
+            startXorgDummyForTest(&server_);
+        else
+            startXvfbForTest(&server_);
+    }
+    const std::string& display() const
+    {
+        return server_->display();
+    }
+
+    // What the demo's environment needs for full screen on this server: on
+    // Xvfb the stand-in, a switch to 640x480 landing on `lands` when given.
+    std::vector<std::string> fullScreenEnvironment(const std::string& lands = "") const
+    {
+        if (kind_ == Server::xorg)
+            return {};
+        return scriptedModeSwitches(log_, lands);
+    }
+    // The switches asked for on Xvfb, one "WIDTHxHEIGHT" line each.
+    std::string switches() const
+    {
+        return readFile(log_);
+    }
+    // What the display shows: on Xorg its mode ("1024x768"), on Xvfb the
+    // switches asked for so far.
+    std::string shown(Demo& demo) const
+    {
+        if (kind_ == Server::xvfb)
+            return switches();
+        int w = 0, h = 0;
+        currentMode(demo.x(), &w, &h);
+        return std::to_string(w) + "x" + std::to_string(h);
+    }
+    // Whether the display switches to 640x480 within 20 s.
+    bool waitForFullScreen(Demo& demo) const
+    {
+        const std::string fullScreen = kind_ == Server::xorg ? "640x480" : "640x480\n";
+        return waitUntil(20s, [&] { return shown(demo) == fullScreen; });
+    }
+    // Whether the desktop's 1024x768 is back now, after full screen.
+    bool desktopModeBack(Demo& demo) const
+    {
+        return shown(demo) == (kind_ == Server::xorg ? "1024x768" : "640x480\n1024x768\n");
     }
 
     // The display's current video mode, as the toolkit switches it.
@@ -61,18 +125,42 @@ class GameModeTest : public ::testing::Test {
     // The children of the root but the claim's owner (a window never mapped).
     static std::vector<Window> topWindowsButTheClaim(XConnection& x)
     {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &n);
-        std::vector<Window> windows(children, children + n);
-        if (children != nullptr)
-            XFree(children);
+        std::vector<Window> windows = x.children(DefaultRootWindow(x.get()));
         std::erase(windows, fullScreenClaim(x));
         return windows;
     }
 
+    Server kind_ = Server::xorg;
     std::unique_ptr<XServer> server_;
+    const TempDir temp_;
+    const std::string log_ = temp_.path() + "/switches";
 };
+
+// The cases that watch a real mode change: Xorg alone.
+class GameModeTest : public FullScreenTest {
+  protected:
+    void SetUp() override
+    {
+        start(Server::xorg);
+    }
+};
+
+// The cases that run on both servers, each `Case` once on each.
+template <typename Case>
+class OnBothServersTest : public FullScreenTest,
+                          public ::testing::WithParamInterface<std::tuple<Server, Case>> {
+  protected:
+    void SetUp() override
+    {
+        start(std::get<0>(this->GetParam()));
+    }
+    static const Case& param()
+    {
+        return std::get<1>(OnBothServersTest::GetParam());
+    }
+};
+
+const auto bothServers = ::testing::Values(Server::xorg, Server::xvfb);
 
 TEST_F(GameModeTest, YesSwitchesTo640x480AndEscapeRestoresTheModeBeforeTheFarewell)
 {
@@ -211,13 +299,10 @@ std::string activeTerminal()
 TEST(GameModeServerTest, TakesNoVirtualTerminal)
 {
     const std::string before = activeTerminal();
-    std::string why;
-    std::unique_ptr<XServer> server = XServer::startXorgDummy(&why);
-    if (!server) {
-        if (underCi())
-            FAIL() << "CI must run the game-mode tests: " << why;
-        GTEST_SKIP() << "no Xorg dummy server here: " << why;
-    }
+    std::unique_ptr<XServer> server;
+    startXorgDummyForTest(&server);
+    if (!server)
+        return;
     const std::string log = readFile(server->log());
     const size_t at = log.find("using VT number ");
     EXPECT_EQ(activeTerminal(), before) << "the server switched terminals";
@@ -252,23 +337,25 @@ void expectToDieOf(Demo& demo, int sig)
     EXPECT_EQ(demo.process().out().find("Auteur"), std::string::npos) << "no farewell";
 }
 
-class GameModeSignalTest : public GameModeTest, public ::testing::WithParamInterface<int> {};
+using FullScreenSignalTest = OnBothServersTest<int>;
 
-TEST_P(GameModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
+TEST_P(FullScreenSignalTest, RestoresTheModeAndDiesOfTheSignal)
 {
-    Demo demo(server_->display(), {"--fullscreen"});
-    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
-    expectToDieOf(demo, GetParam());
+    Demo demo(display(), {"--fullscreen"}, fullScreenEnvironment());
+    ASSERT_TRUE(waitForFullScreen(demo)) << shown(demo) << "\n" << demo.process().err();
+    expectToDieOf(demo, param());
     if (HasFatalFailure())
         return;
-    int w = 0, h = 0;
-    currentMode(demo.x(), &w, &h);
-    EXPECT_EQ(w, 1024) << "the display is left switched";
-    EXPECT_EQ(h, 768);
+    EXPECT_TRUE(desktopModeBack(demo)) << "the mode is put back first: " << shown(demo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, GameModeSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, FullScreenSignalTest,
+                         ::testing::Combine(bothServers,
+                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP)),
+                         [](const auto& info) {
+                             return serverName(std::get<0>(info.param)) + "_" +
+                                    sigabbrev_np(std::get<1>(info.param));
+                         });
 
 // ---- how the answer arrives ----------------------------------------------
 
@@ -279,23 +366,24 @@ struct StartCase {
     std::vector<std::string> launcher;
 };
 
-class GameModeStartTest : public GameModeTest, public ::testing::WithParamInterface<StartCase> {};
+using FullScreenStartTest = OnBothServersTest<StartCase>;
 
-TEST_P(GameModeStartTest, SwitchesTheMode)
+TEST_P(FullScreenStartTest, SwitchesTheMode)
 {
-    const StartCase& c = GetParam();
-    Demo demo(server_->display(), c.args, {}, c.launcher);
+    const StartCase& c = param();
+    Demo demo(display(), c.args, fullScreenEnvironment(), c.launcher);
     if (c.keys != nullptr)
         demo.answer(c.keys);
-    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(waitForFullScreen(demo)) << shown(demo) << "\n" << demo.process().err();
     if (c.keys == nullptr) {
         EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "no question was shown";
     }
-    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty());
-    const std::string report = expectedReport(driverStrings(server_->display()));
-    EXPECT_EQ(demo.waitForOutput(report.size()), report); // the keyboard is the demo's now
-    demo.expectQuitOnEscape();
-    EXPECT_TRUE(waitForMode(demo.x(), 1024, 768));
+    const std::string report = expectedReport(driverStrings(display()));
+    EXPECT_EQ(demo.waitForOutput(report.size()), report);
+    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
+    demo.expectQuitOnEscape(); // the game-mode window has the keyboard
+    EXPECT_TRUE(desktopModeBack(demo)) << "Escape puts the mode back: " << shown(demo);
+    EXPECT_EQ(demo.process().out(), report + farewell);
 }
 
 const StartCase startCases[] = {{"FullScreenOption", {"--fullscreen"}, nullptr, {}},
@@ -306,8 +394,12 @@ const StartCase startCases[] = {{"FullScreenOption", {"--fullscreen"}, nullptr, 
                                  "alt+y",
                                  {"/bin/bash", "-c", "trap '' CHLD; exec \"$0\" \"$@\""}}};
 
-INSTANTIATE_TEST_SUITE_P(Starts, GameModeStartTest, ::testing::ValuesIn(startCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, FullScreenStartTest,
+                         ::testing::Combine(bothServers, ::testing::ValuesIn(startCases)),
+                         [](const auto& info) {
+                             return serverName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(GameModeTest, WindowOptionOpensTheWindowWithoutAsking)
 {
@@ -335,19 +427,9 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     // The toolkit's borderless full-screen window is gone: the ordinary
     // window is the only one on the screen.
     EXPECT_TRUE(waitUntil(20s, [&] {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(demo.x().get(), DefaultRootWindow(demo.x().get()), &root, &parent, &children,
-                   &n);
-        int mapped = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(demo.x().get(), children[i], &a) && a.map_state == IsViewable)
-                ++mapped;
-        }
-        if (children != nullptr)
-            XFree(children);
-        return mapped == 1;
+        const std::vector<Window> top = demo.x().children(DefaultRootWindow(demo.x().get()));
+        return std::count_if(top.begin(), top.end(),
+                             [&](Window w) { return demo.x().viewable(w); }) == 1;
     }));
     int w = 0, h = 0;
     currentMode(demo.x(), &w, &h);
@@ -427,18 +509,6 @@ pid_t markedProcess(const std::string& mark, const std::string& name)
             return pid;
     }
     return 0;
-}
-
-// Whether `sig` is in a signal set of /proc/PID/status ("SigIgn", "SigCgt").
-bool inSignalSet(pid_t pid, const std::string& set, int sig)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(set + ":", 0) == 0)
-            return (std::stoull(line.substr(set.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
-    }
-    return false;
 }
 
 // An end that does not let the program put the mode back: a signal it does
@@ -643,67 +713,7 @@ INSTANTIATE_TEST_SUITE_P(Launchers, GameModeIgnoredSignalTest,
                                                        true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- full screen without root ------------------------------------------------
-// The cases above again on Xvfb, where a preloaded stand-in for XF86VidMode
-// (support/fake_vidmode.cpp) plays the switch: what the program asks of the
-// display and what it does then are real, only the screen keeps its size.
-// The mode switches asked for are read from the stand-in's log.
-class ScriptedModeTest : public XvfbTest {
-  protected:
-    std::vector<std::string> scripted(const std::string& lands = "")
-    {
-        return scriptedModeSwitches(log_, lands);
-    }
-    std::string switches() const
-    {
-        return readFile(log_);
-    }
-    bool waitForSwitches(const std::string& expected) const
-    {
-        return waitUntil(20s, [&] { return switches() == expected; });
-    }
-
-    const TempDir temp_;
-    const std::string log_ = temp_.path() + "/switches";
-};
-
-class ScriptedModeSignalTest : public ScriptedModeTest,
-                               public ::testing::WithParamInterface<int> {};
-
-TEST_P(ScriptedModeSignalTest, RestoresTheModeAndDiesOfTheSignal)
-{
-    Demo demo(display(), {"--fullscreen"}, scripted());
-    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
-    expectToDieOf(demo, GetParam());
-    if (HasFatalFailure())
-        return;
-    EXPECT_EQ(switches(), "640x480\n1024x768\n") << "the mode is put back first";
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, ScriptedModeSignalTest,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-class ScriptedModeStartTest : public ScriptedModeTest,
-                              public ::testing::WithParamInterface<StartCase> {};
-
-TEST_P(ScriptedModeStartTest, SwitchesTheMode)
-{
-    const StartCase& c = GetParam();
-    Demo demo(display(), c.args, scripted(), c.launcher);
-    if (c.keys != nullptr)
-        demo.answer(c.keys);
-    ASSERT_TRUE(waitForSwitches("640x480\n")) << switches() << demo.process().err();
-    const std::string report = expectedReport(driverStrings(display()));
-    EXPECT_EQ(demo.waitForOutput(report.size()), report);
-    EXPECT_TRUE(ordinaryWindowsNamed(demo.x(), windowTitle).empty()) << "no ordinary window";
-    demo.expectQuitOnEscape(); // the game-mode window has the keyboard
-    EXPECT_EQ(switches(), "640x480\n1024x768\n");
-    EXPECT_EQ(demo.process().out(), report + farewell);
-}
-
-INSTANTIATE_TEST_SUITE_P(Starts, ScriptedModeStartTest, ::testing::ValuesIn(startCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// ---- a switch that lands elsewhere, on Xvfb --------------------------------
 
 // A switch that reports success but lands on another mode than 640x480 is a
 // failed switch: the mode is put back and the ordinary window opens.
@@ -712,13 +722,19 @@ struct LandingCase {
     const char* lands;
 };
 
-class ScriptedModeLandingTest : public ScriptedModeTest,
-                                public ::testing::WithParamInterface<LandingCase> {};
+class ScriptedLandingTest : public FullScreenTest,
+                            public ::testing::WithParamInterface<LandingCase> {
+  protected:
+    void SetUp() override
+    {
+        start(Server::xvfb);
+    }
+};
 
-TEST_P(ScriptedModeLandingTest, OtherModeFallsBackToTheWindow)
+TEST_P(ScriptedLandingTest, OtherModeFallsBackToTheWindow)
 {
     const std::string report = expectedReport(driverStrings(display()));
-    Demo demo(display(), {}, scripted(GetParam().lands));
+    Demo demo(display(), {}, fullScreenEnvironment(GetParam().lands));
     demo.answer("alt+y");
     const Window win = demo.waitForWindow();
     ASSERT_NE(win, 0u) << demo.process().err();
@@ -730,7 +746,7 @@ TEST_P(ScriptedModeLandingTest, OtherModeFallsBackToTheWindow)
     EXPECT_EQ(demo.process().err(), "") << "the fall-back is silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Landings, ScriptedModeLandingTest,
+INSTANTIATE_TEST_SUITE_P(Landings, ScriptedLandingTest,
                          ::testing::Values(LandingCase{"Unchanged", "1024x768"},
                                            LandingCase{"OtherHeight", "640x400"},
                                            LandingCase{"OtherWidth", "800x480"}),

@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include "support/demo.h"
-#include "support/xserver.h"
+#include "support/icon_sizes.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -38,9 +39,7 @@ class InstalledTest : public ::testing::Test {
     void SetUp() override
     {
         dir_ = makeTempDir();
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        startXvfbForTest(&server_);
     }
     void TearDown() override
     {
@@ -62,7 +61,7 @@ class InstalledTest : public ::testing::Test {
         for (const std::string& f : {desktop, metainfo, icon, share + "/man/man6/" + manPage})
             EXPECT_TRUE(isFile(f, false)) << f;
         // Task lists take the icon at these sizes from the theme.
-        for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+        for (int size : iconSizes) {
             const std::string px = std::to_string(size) + "x" + std::to_string(size);
             EXPECT_TRUE(isFile(share + "/icons/hicolor/" + px + "/apps/" + appId + ".png", false))
                 << px;
@@ -202,7 +201,9 @@ TEST(InstallDepsTest, PlainUserGetsSudoAtATerminalAndTheCommandWithout)
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     {
-        Process atTerminal(asNobody, env, ttyname(slave));
+        ProcessOptions terminal;
+        terminal.input = ttyname(slave);
+        Process atTerminal(asNobody, env, terminal);
         const ProcessResult r = atTerminal.wait(60s);
         ASSERT_TRUE(r.exited) << atTerminal.err();
         EXPECT_EQ(r.exitCode, 0) << atTerminal.err();

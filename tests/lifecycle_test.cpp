@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +19,8 @@
 #include "scene/scene.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -27,39 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 using LifecycleTest = XvfbTest;
-
-// The first child of `pid`, 0 when it has none.
-pid_t childOf(pid_t pid)
-{
-    const std::string p = std::to_string(pid);
-    return std::atoi(readFile("/proc/" + p + "/task/" + p + "/children").c_str());
-}
-
-// Gone, or a zombie left for init to reap: it runs no more.
-bool processEnded(pid_t pid)
-{
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty())
-        return true;
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
-}
-
-// User plus system processor time of a process, in clock ticks.
-long cpuTicks(pid_t pid)
-{
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    std::istringstream in(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-        if (i == 14)
-            utime = std::atol(field.c_str());
-        if (i == 15)
-            stime = std::atol(field.c_str());
-    }
-    return utime + stime;
-}
 
 // ---- the command line -------------------------------------------------------
 // (Bad command lines are in fault_test.)
@@ -170,7 +138,7 @@ TEST_P(AnsweredTest, OpensTheWindowWithoutAsking)
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "the question is not shown";
-    EXPECT_EQ(childOf(demo.process().pid()), 0) << "no helper was started";
+    EXPECT_TRUE(childrenOf(demo.process().pid()).empty()) << "no helper was started";
     demo.expectOrdinaryWindow(w);
     EXPECT_EQ(demo.waitForOutput(report.size()), report);
     demo.expectQuitOnEscape(w);
@@ -257,8 +225,9 @@ TEST_P(KilledWhileAskingTest, TakesTheBoxWithIt)
 {
     Demo demo(display());
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
-    const pid_t helper = childOf(demo.process().pid());
-    ASSERT_GT(helper, 0);
+    const std::vector<pid_t> children = childrenOf(demo.process().pid());
+    ASSERT_FALSE(children.empty());
+    const pid_t helper = children.front();
     demo.process().kill(GetParam());
     const ProcessResult r = demo.process().wait(20s);
     ASSERT_TRUE(r.signaled) << "the program dies of the signal";
@@ -332,20 +301,6 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 
 // ---- the terminal prompt ----------------------------------------------------------
 
-// A variable in the environment a process started with; "(unset)" when it
-// has none of that name.
-std::string startingEnvironment(pid_t pid, const std::string& name)
-{
-    const std::string all = readFile("/proc/" + std::to_string(pid) + "/environ");
-    for (size_t at = 0; at < all.size();) {
-        const size_t end = std::min(all.find('\0', at), all.size());
-        if (all.compare(at, name.size() + 1, name + "=") == 0)
-            return all.substr(at + name.size() + 1, end - at - name.size() - 1);
-        at = end + 1;
-    }
-    return "(unset)";
-}
-
 // Without a session bus the box starts none, and no accessibility bus, for
 // its accessibility bridge: they would outlive the program. An address
 // that names no running bus counts as none. With a session bus the bridge
@@ -399,15 +354,16 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
          c.address != nullptr ? "DBUS_SESSION_BUS_ADDRESS=" + address : "DBUS_SESSION_BUS_ADDRESS",
          "NO_AT_BRIDGE"});
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
-    const pid_t box = childOf(demo.process().pid());
-    ASSERT_GT(box, 0);
+    const std::vector<pid_t> children = childrenOf(demo.process().pid());
+    ASSERT_FALSE(children.empty());
+    const pid_t box = children.front();
     const std::vector<pid_t> marked = processesMarked(mark);
     ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
     std::string boxAddress = c.boxAddress;
     if (const size_t at = boxAddress.find("@RUNTIME@"); at != std::string::npos)
         boxAddress.replace(at, 9, runtime.path());
-    EXPECT_EQ(startingEnvironment(box, "DBUS_SESSION_BUS_ADDRESS"), boxAddress);
-    EXPECT_EQ(startingEnvironment(box, "NO_AT_BRIDGE"), c.boxNoBridge);
+    EXPECT_EQ(startingVariable(box, "DBUS_SESSION_BUS_ADDRESS").value_or("(unset)"), boxAddress);
+    EXPECT_EQ(startingVariable(box, "NO_AT_BRIDGE").value_or("(unset)"), c.boxNoBridge);
 
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();

@@ -1,11 +1,11 @@
 // The real binary under valgrind's memcheck, with the clock frozen: a few
 // keys, then Escape. No invalid access and no definite leak may come from
 // the program's own code.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -67,17 +67,13 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     x.key("alt+n");
     const Window w = x.waitForWindow(windowTitle, 120s);
     ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(waitUntil(120s, [&] { return readFile(frames).size() > 0; })) << "no frame drawn";
+    ASSERT_TRUE(waitUntil(120s, [&] { return !readFrames(frames).empty(); })) << "no frame drawn";
     ASSERT_TRUE(x.focus(w));
     // Each key, then a frame drawn after it: valgrind runs every callback.
-    auto lines = [&] {
-        const std::string text = readFile(frames);
-        return std::count(text.begin(), text.end(), '\n');
-    };
     for (const char* key : {"1", "2", "a", "2", "1"}) {
-        const auto before = lines();
+        const size_t before = readFrames(frames).size();
         x.key(key);
-        ASSERT_TRUE(waitUntil(120s, [&] { return lines() > before + 1; }))
+        ASSERT_TRUE(waitUntil(120s, [&] { return readFrames(frames).size() > before + 1; }))
             << "no frame after " << key;
     }
     x.key("Escape");

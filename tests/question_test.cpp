@@ -2,7 +2,6 @@
 // with real keys, the terminal fall-back on a pseudo-terminal, and the
 // helper failing. Game mode itself is scripted here (Xvfb cannot switch
 // modes); the real switch is tested on the Xorg dummy server.
-#include <X11/Xatom.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <pty.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,8 +25,10 @@
 #include "support/demo.h"
 #include "support/gl_hooks.h"
 #include "support/helper_cases.h"
-#include "support/window_identity.h"
-#include "support/xserver.h"
+#include "support/proc.h"
+#include "support/redirect.h"
+#include "support/window_properties.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -38,13 +38,10 @@ namespace {
 // and session bus are children too: they stay for the rest of the test.
 void killChildren()
 {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::istringstream children(readFile(task.path().string() + "/children"));
-        for (pid_t pid; children >> pid;) {
-            const std::string name = commandName(pid);
-            if (name != "Xvfb" && name != "dbus-daemon")
-                kill(pid, SIGKILL);
-        }
+    for (const pid_t pid : childrenOf(getpid())) {
+        const std::string name = commandName(pid);
+        if (name != "Xvfb" && name != "dbus-daemon")
+            kill(pid, SIGKILL);
     }
 }
 
@@ -82,15 +79,15 @@ template <typename T> class Asking {
     std::future<T> result_;
 };
 
-class QuestionTest : public ::testing::Test {
+class QuestionTest : public XvfbTest {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
-        setenv("DISPLAY", server_->display().c_str(), 1);
-        x_ = std::make_unique<XConnection>(server_->display());
+        XvfbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setenv("DISPLAY", display().c_str(), 1);
+        x_ = std::make_unique<XConnection>(display());
         hooks::scriptedGameMode = true;
         hooks::gameModeEntered = 0;
         hooks::gameModeString.clear();
@@ -127,7 +124,6 @@ class QuestionTest : public ::testing::Test {
         call.get();
     }
 
-    std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
 };
 
@@ -399,15 +395,9 @@ TEST_F(QuestionTest, HelperKilledWhileAskingIsNo)
         [] { return runQuestionBox((buildDir() + "/" + questionHelperName).c_str()); });
     const Window box = x_->waitForWindow(questionTitle, 20s);
     ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x_->get(), box, XInternAtom(x_->get(), "_NET_WM_PID", False), 0, 1, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
-    ASSERT_NE(data, nullptr) << "the box names its process";
-    const pid_t pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    XFree(data);
+    const std::vector<unsigned long> pids = cardinalsOf(x_->get(), box, "_NET_WM_PID");
+    ASSERT_FALSE(pids.empty()) << "the box names its process";
+    const pid_t pid = static_cast<pid_t>(pids[0]);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     EXPECT_EQ(asking.get(), std::optional<QuestionAnswer>(answerNo));
     struct stat st;
@@ -440,45 +430,29 @@ INSTANTIATE_TEST_SUITE_P(Helpers, HelperScriptTest, ::testing::ValuesIn(helperCa
 template <typename F>
 auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedIn = dup(0), savedOut = dup(1), savedErr = dup(2);
     int master = -1, slave = -1;
     if (terminal) {
         EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        dup2(slave, 0);
         if (!typed.empty())
             EXPECT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
         else
             close(master), master = -1; // hang up: reading ends at once
-    } else {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        close(null);
     }
+    const int in = terminal ? slave : open("/dev/null", O_RDONLY);
     const TempDir temp;
     const std::string& dir = temp.path();
     const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
+    auto result = [&] {
+        const Redirection input(0, in), output(1, out), errors(2, err);
+        clearerr(stdin);
+        return f();
+    }();
     clearerr(stdin);
-    auto result = f();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedIn, 0);
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedIn);
-    close(savedOut);
-    close(savedErr);
-    clearerr(stdin);
-    if (slave >= 0)
-        close(slave);
-    if (master >= 0)
-        close(master);
+    for (const int fd : {in, out, err, master}) {
+        if (fd >= 0)
+            close(fd);
+    }
     *printed = readFile(dir + "/err");
     EXPECT_EQ(readFile(dir + "/out"), "") << "the prompt goes to standard error";
     return result;

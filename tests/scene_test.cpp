@@ -12,6 +12,7 @@
 #include "input/keys.h"
 #include "scene/scene.h"
 #include "scene_state/scene_state.h"
+#include "support/colours.h"
 #include "support/driver.h"
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
@@ -19,14 +20,6 @@
 #include "support/stdout_capture.h"
 
 namespace {
-const Rgb black = {0, 0, 0};
-const Rgb cyan = {0, 255, 255};
-const Rgb green = {0, 255, 0};
-const Rgb red = {255, 0, 0};
-const Rgb blue = {0, 0, 255};
-const Rgb magenta = {255, 0, 255};
-const Rgb yellow = {255, 255, 0};
-
 std::string show(Rgb c)
 {
     char buf[32];

@@ -1,15 +1,14 @@
 // Soak: the real binary under a seeded random stream of key presses and
 // window resizes, for about a minute under CI (15 s elsewhere).
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/frame_log.h"
+#include "support/proc.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -46,10 +45,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     };
     // Resize to the start size and let some frames be drawn at that size
     // before a reading.
-    auto frameCount = [&] {
-        const std::string text = readFile(log);
-        return std::count(text.begin(), text.end(), '\n');
-    };
+    auto frameCount = [&] { return readFrames(log).size(); };
     auto settledRss = [&] {
         resize(350, 350);
         const auto before = frameCount();
@@ -97,19 +93,15 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     EXPECT_TRUE(out.ends_with(farewell)) << out;
 
     // Every frame turned by angles in [0, 360).
-    std::istringstream in(readFile(log));
-    std::string ms, ax, ay, az;
-    long frames = 0, outOfRange = 0;
-    while (in >> ms >> ax >> ay >> az) {
-        ++frames;
-        for (const std::string* a : {&ax, &ay, &az}) {
-            const double v = std::strtod(a->c_str(), nullptr);
-            outOfRange += !(v >= 0.0 && v < 360.0);
-        }
+    const std::vector<Frame> frames = readFrames(log);
+    int outOfRange = 0;
+    for (const Frame& f : frames) {
+        for (const double a : f.angle)
+            outOfRange += !(a >= 0.0 && a < 360.0);
     }
-    EXPECT_GT(frames, 100);
+    EXPECT_GT(frames.size(), 100u);
     EXPECT_EQ(outOfRange, 0);
-    std::printf("%d actions, %ld frames, resident %ld -> %ld KiB\n", actions, frames,
+    std::printf("%d actions, %zu frames, resident %ld -> %ld KiB\n", actions, frames.size(),
                 rssAfterWarmUp, rssAtEnd);
 }
 } // namespace

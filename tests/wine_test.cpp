@@ -14,10 +14,12 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
 #include "support/window_manager.h"
+#include "support/xorg_test.h"
 #include "support/xserver.h"
 
 using namespace std::chrono_literals;
@@ -156,13 +158,8 @@ class WineTest : public ::testing::Test {
     // The GL client area inside the window's Wine-drawn frame.
     Window clientOf(XConnection& x, Window frame)
     {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(x.get(), frame, &root, &parent, &children, &n);
-        const Window client = n > 0 ? children[0] : 0;
-        if (children != nullptr)
-            XFree(children);
-        return client;
+        const std::vector<Window> children = x.children(frame);
+        return children.empty() ? 0 : children[0];
     }
     // What Windows holds of a top-level window: title, then each control as
     // class|style|text.
@@ -532,18 +529,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "Dpi144SizeGiven", 144, {"-geometry", "300x200+100+100"}, 300, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Face colours among a frame's pixels.
-int facePixels(const Image& img)
-{
-    int n = 0;
-    for (const Rgb& p : img.pixels) {
-        const bool primary =
-            (p.r == 0 || p.r == 255) && (p.g == 0 || p.g == 255) && (p.b == 0 || p.b == 255);
-        n += primary && !(p == Rgb{0, 0, 0}) && !(p == Rgb{255, 255, 255});
-    }
-    return n;
-}
-
 TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
 {
     startServer(1024, 768, 24);
@@ -554,7 +539,7 @@ TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
     Image first;
     ASSERT_TRUE(waitUntil(20s, [&] {
         first = demo->x().grab(client);
-        return facePixels(first) > 350 * 350 / 6;
+        return census(first).faces > 350 * 350 / 6;
     })) << "filled faces cover the middle of the view";
     Image later;
     EXPECT_TRUE(waitUntil(20s, [&] {
@@ -564,15 +549,17 @@ TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
 
     demo->type(frame, "2"); // Wine keeps the focus on the frame
     EXPECT_TRUE(waitUntil(20s, [&] {
-        const int n = facePixels(demo->x().grab(client));
+        const int n = census(demo->x().grab(client)).faces;
         return n > 100 && n < 350 * 350 / 20;
     })) << "wireframe: outlines only";
     demo->type(frame, "2"); // Wine keeps the focus on the frame
-    EXPECT_TRUE(waitUntil(20s, [&] { return facePixels(demo->x().grab(client)) > 350 * 350 / 6; }))
-        << "filled again";
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        return census(demo->x().grab(client)).faces > 350 * 350 / 6;
+    })) << "filled again";
     demo->type(frame, "1");
     demo->type(frame, "1");
-    EXPECT_TRUE(waitUntil(20s, [&] { return facePixels(demo->x().grab(client)) > 350 * 350 / 6; }));
+    EXPECT_TRUE(
+        waitUntil(20s, [&] { return census(demo->x().grab(client)).faces > 350 * 350 / 6; }));
     EXPECT_TRUE(demo->process().running());
     demo->expectQuitOnEscape(frame);
     EXPECT_TRUE(demo->process().out().ends_with(crlf(farewell)));
@@ -610,7 +597,7 @@ TEST_P(WineGameModeTest, YesOnA640x480ScreenEntersGameModeTitledAndEscapeLeavesI
     Image img;
     ASSERT_TRUE(waitUntil(20s, [&] {
         img = demo->x().grab(full);
-        return facePixels(img) > 1000;
+        return census(img).faces > 1000;
     })) << "the cube is drawn";
     const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, Rgb{0, 0, 0});
     EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0) << "the cube is centred";
@@ -660,7 +647,7 @@ TEST_P(WineEndTest, EndedInGameModeGivesTheDesktopModeBack)
         Image first;
         ASSERT_TRUE(waitUntil(20s, [&] {
             first = demo->x().grab(full);
-            return facePixels(first) > 1000;
+            return census(first).faces > 1000;
         })) << "the cube is drawn";
         ASSERT_TRUE(waitUntil(20s, [&] { return demo->x().grab(full).pixels != first.pixels; }))
             << "the cube turns";
@@ -689,10 +676,7 @@ Window activateOtherWindow(XConnection& x)
     XStoreName(d, other, "another program");
     XMapWindow(d, other);
     XSync(d, False);
-    waitUntil(20s, [&] {
-        XWindowAttributes a;
-        return XGetWindowAttributes(d, other, &a) && a.map_state == IsViewable;
-    });
+    waitUntil(20s, [&] { return x.viewable(other); });
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = other;

@@ -17,7 +17,7 @@
 #include "support/demo.h"
 #include "support/scene_render.h"
 #include "support/stdout_capture.h"
-#include "support/xserver.h"
+#include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;
 
@@ -62,9 +62,7 @@ class RealFrameTest : public ::testing::TestWithParam<RealFrameCase> {
     {
         glutSetWindow(frameWindow_);
         resetSceneState();
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        startXvfbForTest(&server_);
     }
     void TearDown() override
     {

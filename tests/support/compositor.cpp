@@ -261,8 +261,7 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
 Compositor::~Compositor()
 {
     if (process_) {
-        process_->kill(SIGTERM);
-        process_->wait(10s);
+        process_->stop(10s);
         process_.reset();
     }
     outer_.reset();

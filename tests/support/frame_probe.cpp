@@ -23,6 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "clock.h"
+
 namespace {
 FILE* logFile = nullptr;
 int counterFd = -1;
@@ -41,13 +43,6 @@ long long lastWrite = 0;
 template <typename F> F real(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-long long nowNs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 __attribute__((constructor)) void readSettings()

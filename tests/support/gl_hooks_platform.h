@@ -1,6 +1,7 @@
 // The hooked entry points, listed once: the shared file defines what each
 // hook does (hooked::), each platform file how the program's calls reach it
-// and how it reaches the real function (real::).
+// and how it reaches the real function (real::). The Windows build reads
+// the GLUT and GLU ones from here to wrap them (tests/windows/CMakeLists.txt).
 #pragma once
 
 #include <GL/freeglut.h>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
@@ -52,58 +51,6 @@ void writeFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-std::string uniqueMark()
-{
-    static int count = 0;
-    return "TARAVELLE_TEST_MARK=" + std::to_string(getpid()) + "-" + std::to_string(++count);
-}
-
-std::vector<pid_t> processesMarked(const std::string& mark)
-{
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return found;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        // NUL-separated; a zombie's reads empty.
-        const std::string environment = readFile("/proc/" + std::to_string(pid) + "/environ");
-        for (size_t at = 0; at < environment.size();) {
-            size_t end = environment.find('\0', at);
-            if (end == std::string::npos)
-                end = environment.size();
-            if (environment.compare(at, end - at, mark) == 0) {
-                found.push_back(pid);
-                break;
-            }
-            at = end + 1;
-        }
-    }
-    closedir(proc);
-    return found;
-}
-
-std::string commandName(pid_t pid)
-{
-    std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
-    while (!name.empty() && name.back() == '\n')
-        name.pop_back();
-    return name;
-}
-
-long residentKiB(pid_t pid)
-{
-    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
 std::string preloading(const std::string& library)
 {
     const char* inherited = std::getenv("LD_PRELOAD");
@@ -124,9 +71,15 @@ std::string buildDir()
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& stdinPath)
-    : dir_(makeTempDir())
+                 const ProcessOptions& options)
 {
+    if (options.log.empty()) {
+        dir_ = makeTempDir();
+        outPath_ = dir_ + "/stdout";
+        errPath_ = dir_ + "/stderr";
+    } else {
+        outPath_ = errPath_ = options.log;
+    }
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e)
         envStrings.emplace_back(*e);
@@ -151,17 +104,18 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         argp.push_back(s.data());
     argp.push_back(nullptr);
 
-    const std::string outPath = dir_ + "/stdout";
-    const std::string errPath = dir_ + "/stderr";
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test
-        const int in = open(stdinPath.c_str(), O_RDWR);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        prctl(PR_SET_PDEATHSIG, options.deathSignal);
+        const int in = open(options.input.c_str(), O_RDWR);
+        const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // One open file for a log, so the two streams' writes never overlap.
+        const int err = outPath_ == errPath_
+                            ? dup(out)
+                            : open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0)
             _exit(126);
         dup2(in, 0);
@@ -182,7 +136,8 @@ Process::~Process()
     } else {
         ::kill(-pid_, SIGKILL); // anything the child left in its group
     }
-    removeTree(dir_);
+    if (!dir_.empty())
+        removeTree(dir_);
 }
 
 bool Process::running()
@@ -213,6 +168,12 @@ ProcessResult Process::wait(std::chrono::milliseconds limit)
     return result_;
 }
 
+ProcessResult Process::stop(std::chrono::milliseconds limit)
+{
+    kill(SIGTERM);
+    return wait(limit);
+}
+
 void Process::kill(int sig)
 {
     if (!reaped_)
@@ -221,10 +182,10 @@ void Process::kill(int sig)
 
 std::string Process::out() const
 {
-    return readFile(dir_ + "/stdout");
+    return readFile(outPath_);
 }
 
 std::string Process::err() const
 {
-    return readFile(dir_ + "/stderr");
+    return readFile(errPath_);
 }

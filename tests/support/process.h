@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,13 +15,24 @@ struct ProcessResult {
     bool timedOut = false; // still running at the limit, then killed
 };
 
+// Where a started program's output goes, and how it ends if the thread
+// that started it does.
+struct ProcessOptions {
+    // Standard output and error both to this file, which the caller keeps;
+    // empty: each to a file of the Process's own.
+    std::string log;
+    int deathSignal = SIGKILL;       // never outlive the test
+    std::string input = "/dev/null"; // standard input, a terminal's device say
+};
+
 class Process {
   public:
-    // Starts argv[0] with extra "NAME=value" entries added to (or, with an
+    // Starts argv[0] (a path) in a process group of its own, standard input
+    // from options.input, with extra "NAME=value" entries added to (or, with an
     // empty value after '=', overriding) the environment. Unset names with
-    // "NAME" alone. stdout and stderr go to files read back by out()/err().
+    // "NAME" alone. out() and err() read back what it printed.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& stdinPath = "/dev/null");
+            const ProcessOptions& options = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -30,7 +42,10 @@ class Process {
         return pid_;
     }
     bool running();
+    // Waits for it to end; kills it, with all its group, at the limit.
     ProcessResult wait(std::chrono::milliseconds limit);
+    // Asks it to end (SIGTERM) and waits as wait() does.
+    ProcessResult stop(std::chrono::milliseconds limit);
     void kill(int sig);
     std::string out() const;
     std::string err() const;
@@ -39,7 +54,8 @@ class Process {
     pid_t pid_ = -1;
     bool reaped_ = false;
     ProcessResult result_;
-    std::string dir_;
+    std::string dir_; // of its own output files, empty with a log
+    std::string outPath_, errPath_;
 };
 
 // The run's own scratch root: $TMPDIR (each CTest run sets its own), else
@@ -85,17 +101,6 @@ template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
     }
     return true;
 }
-
-// A "NAME=value" entry no other run on the machine carries: given to a
-// program's environment, it is inherited by everything that program starts.
-std::string uniqueMark();
-// Live processes (zombies excluded) whose environment holds `mark`.
-std::vector<pid_t> processesMarked(const std::string& mark);
-// A process's command name (/proc/PID/comm), "" when it is gone.
-std::string commandName(pid_t pid);
-
-// Resident memory of a running process in KiB, -1 when it cannot be read.
-long residentKiB(pid_t pid);
 
 // "LD_PRELOAD=library", ahead of anything the tests themselves were given
 // to preload.

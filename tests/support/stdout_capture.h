@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
+
+#include "redirect.h"
 
 // Runs `f` with standard output sent to a temporary file and returns what
 // it printed, byte for byte.
@@ -12,13 +13,10 @@ template <typename F> std::string captureStdout(F f)
 {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    dup2(fileno(file), 1);
-    f();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
+    {
+        const Redirection out(1, fileno(file));
+        f();
+    }
     std::string text;
     std::rewind(file);
     for (int c; (c = std::fgetc(file)) != EOF;)

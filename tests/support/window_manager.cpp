@@ -1,7 +1,6 @@
 #include "window_manager.h"
 
 #include <X11/Xatom.h>
-#include <csignal>
 
 #include "x11.h"
 
@@ -49,8 +48,7 @@ std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& di
 WindowManager::~WindowManager()
 {
     if (process_) {
-        process_->kill(SIGTERM);
-        process_->wait(10s);
+        process_->stop(10s);
         process_.reset();
     }
     if (!dir_.empty())

@@ -64,29 +64,35 @@ std::string windowName(Display* dpy, Window w)
 }
 } // namespace
 
-namespace {
-std::vector<Window> childrenOf(Display* dpy, Window w)
+std::vector<Window> XConnection::children(Window w)
 {
     std::vector<Window> out;
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &count))
+    if (XQueryTree(dpy_, w, &root, &parent, &children, &count))
         out.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
     return out;
 }
 
+bool XConnection::viewable(Window w)
+{
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(dpy_, w, &attrs) && attrs.map_state == IsViewable;
+}
+
+namespace {
 // Depth first: a window manager puts each client window inside a frame of
 // its own, and Wine a GL child inside each of its windows.
-void collectNamed(Display* dpy, Window w, const std::string& title, std::vector<Window>* found)
+void collectNamed(XConnection& x, Window w, const std::string& title, std::vector<Window>* found)
 {
-    for (Window child : childrenOf(dpy, w)) {
-        if (windowName(dpy, child) == title)
+    for (Window child : x.children(w)) {
+        if (windowName(x.get(), child) == title)
             found->push_back(child);
         else
-            collectNamed(dpy, child, title, found);
+            collectNamed(x, child, title, found);
     }
 }
 } // namespace
@@ -94,7 +100,7 @@ void collectNamed(Display* dpy, Window w, const std::string& title, std::vector<
 std::vector<Window> XConnection::windowsNamed(const std::string& title)
 {
     std::vector<Window> found;
-    collectNamed(dpy_, DefaultRootWindow(dpy_), title, &found);
+    collectNamed(*this, DefaultRootWindow(dpy_), title, &found);
     return found;
 }
 
@@ -117,7 +123,7 @@ Window XConnection::frameOf(Window w)
 
 Window XConnection::windowSized(int width, int height)
 {
-    for (Window w : childrenOf(dpy_, DefaultRootWindow(dpy_))) {
+    for (Window w : children(DefaultRootWindow(dpy_))) {
         XWindowAttributes attrs;
         if (XGetWindowAttributes(dpy_, w, &attrs) && attrs.map_state == IsViewable &&
             attrs.width == width && attrs.height == height)
@@ -129,8 +135,7 @@ Window XConnection::windowSized(int width, int height)
 bool XConnection::mappedWindowNamed(const std::string& title)
 {
     for (Window w : windowsNamed(title)) {
-        XWindowAttributes attrs;
-        if (XGetWindowAttributes(dpy_, w, &attrs) && attrs.map_state == IsViewable)
+        if (viewable(w))
             return true;
     }
     return false;
@@ -141,8 +146,7 @@ Window XConnection::waitForWindow(const std::string& title, std::chrono::millise
     Window found = 0;
     waitUntil(limit, [&] {
         for (Window w : windowsNamed(title)) {
-            XWindowAttributes attrs;
-            if (XGetWindowAttributes(dpy_, w, &attrs) && attrs.map_state == IsViewable) {
+            if (viewable(w)) {
                 found = w;
                 return true;
             }

@@ -24,6 +24,10 @@ class XConnection {
     // Closes the connection early, before its server goes away.
     void close();
 
+    // The children of `w`, bottom to top; none when it is gone.
+    std::vector<Window> children(Window w);
+    // Whether `w` is mapped and so are all its ancestors.
+    bool viewable(Window w);
     // Windows whose WM_NAME or _NET_WM_NAME equals `title`, top-level or
     // inside a window manager's frames.
     std::vector<Window> windowsNamed(const std::string& title);

@@ -5,11 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "process.h"
 
@@ -49,7 +45,8 @@ Section "ServerLayout"
 EndSection
 )";
 
-bool onPath(const std::string& program)
+// Where `program` is on $PATH, "" when it is not.
+std::string onPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::string p = path != nullptr ? path : "/usr/bin:/bin";
@@ -58,12 +55,12 @@ bool onPath(const std::string& program)
         const size_t end = p.find(':', start);
         const std::string dir = p.substr(start, end == std::string::npos ? end : end - start);
         if (access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
+            return dir + "/" + program;
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return false;
+    return "";
 }
 } // namespace
 
@@ -73,59 +70,31 @@ bool underCi()
     return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
 
-void startXorgDummyForTest(std::unique_ptr<XServer>* server)
-{
-    std::string why;
-    *server = XServer::startXorgDummy(&why);
-    if (*server)
-        return;
-    if (underCi())
-        FAIL() << "CI must run the game-mode tests: " << why;
-    GTEST_SKIP() << "no Xorg dummy server here: " << why;
-}
-
 std::unique_ptr<XServer> XServer::launch(const std::string& program,
                                          const std::vector<std::string>& extra,
                                          const std::string& dir, std::string* whyNot)
 {
-    if (!onPath(program)) {
+    std::unique_ptr<XServer> server(new XServer());
+    server->dir_ = dir; // the destructor removes it, also when the server does not start
+    const std::string path = onPath(program);
+    if (path.empty()) {
         *whyNot = program + " is not installed";
-        removeTree(dir);
         return nullptr;
     }
     int fds[2];
     if (pipe(fds) != 0) {
         *whyNot = "pipe failed";
-        removeTree(dir);
         return nullptr;
     }
-    std::vector<std::string> args = {program, "-displayfd", std::to_string(fds[1])};
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC); // the server has only the end it writes to
+    std::vector<std::string> args = {path, "-displayfd", std::to_string(fds[1])};
     args.insert(args.end(), extra.begin(), extra.end());
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        setpgid(0, 0);
-        // A test that dies must not leave its server behind.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        unsetenv("LD_PRELOAD"); // what a test preloads is for the programs under test
-        const int log = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(log, 1);
-        dup2(log, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    // What a test preloads is for the programs under test; a test that dies
+    // must not leave its server behind.
+    server->process_ = std::make_unique<Process>(args, std::vector<std::string>{"LD_PRELOAD"},
+                                                 ProcessOptions{dir + "/server.log", SIGTERM});
     close(fds[1]);
 
-    std::unique_ptr<XServer> server(new XServer());
-    server->pid_ = pid;
-    server->dir_ = dir;
     std::string number;
     struct pollfd pfd = {fds[0], POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -179,16 +148,10 @@ std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
 
 void XServer::stop()
 {
-    if (pid_ <= 0)
+    if (!process_)
         return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    if (!waitUntil(std::chrono::seconds(10),
-                   [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
+    process_->stop(std::chrono::seconds(10));
+    process_.reset();
 }
 
 void XServer::removeFiles()

@@ -3,8 +3,9 @@
 
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "process.h"
 
 class XServer {
   public:
@@ -23,10 +24,6 @@ class XServer {
     {
         return display_;
     } // ":N"
-    pid_t pid() const
-    {
-        return pid_;
-    }
     // The server's own log, where it keeps one (Xorg).
     const std::string& log() const
     {
@@ -42,7 +39,7 @@ class XServer {
     static std::unique_ptr<XServer> launch(const std::string& program,
                                            const std::vector<std::string>& extra,
                                            const std::string& dir, std::string* whyNot);
-    pid_t pid_ = -1;
+    std::unique_ptr<Process> process_;
     std::string display_;
     std::string dir_;
     std::string log_;
@@ -50,8 +47,3 @@ class XServer {
 
 // True when the tests run under CI, where nothing may be skipped.
 bool underCi();
-
-// For a test that needs real mode switches: Xorg with the dummy driver in
-// `server`, or the running test failed under CI and skipped elsewhere
-// (gtest then runs no test body after SetUp; a body checks `server`).
-void startXorgDummyForTest(std::unique_ptr<XServer>* server);

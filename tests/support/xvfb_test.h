@@ -6,13 +6,19 @@
 
 #include "xserver.h"
 
+// An Xvfb server in `server`, or the running test failed.
+inline void startXvfbForTest(std::unique_ptr<XServer>* server)
+{
+    std::string why;
+    *server = XServer::startXvfb(&why);
+    ASSERT_TRUE(*server) << why;
+}
+
 class XvfbTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        std::string why;
-        server_ = XServer::startXvfb(&why);
-        ASSERT_TRUE(server_) << why;
+        startXvfbForTest(&server_);
     }
     const std::string& display() const
     {

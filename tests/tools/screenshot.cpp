@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "support/demo.h"
+#include "support/demo_run.h"
 #include "support/xserver.h"
 
 int main(int argc, char** argv)
@@ -21,8 +21,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "screenshot: %s\n", why.c_str());
         return 1;
     }
-    Demo demo(server->display());
-    demo.answer("alt+n");
+    DemoRun demo(server->display());
+    if (!demo.answer("alt+n")) {
+        std::fprintf(stderr, "screenshot: the question box never held the focus\n");
+        return 1;
+    }
     const Window w = demo.waitForWindow();
     if (w == 0) {
         std::fprintf(stderr, "screenshot: no demo window\n");
@@ -39,7 +42,8 @@ int main(int argc, char** argv)
     for (const Rgb& p : img.pixels)
         std::fwrite(&p, 3, 1, out);
     std::fclose(out);
-    demo.type(w, "Escape");
+    if (!demo.type(w, "Escape"))
+        std::fprintf(stderr, "screenshot: the window never held the focus\n");
     demo.process().wait(std::chrono::seconds(10));
     return 0;
 }

@@ -1,0 +1,96 @@
+#include "demo_run.h"
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+DemoRun::DemoRun(const std::string& display, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, const std::vector<std::string>& launcher,
+                 const std::string& program)
+    : x_(display)
+{
+    std::vector<std::string> argv = launcher;
+    argv.push_back(program.empty() ? buildDir() + "/taravelle" : program);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> environment = {"DISPLAY=" + display};
+    environment.insert(environment.end(), env.begin(), env.end());
+    process_ = std::make_unique<Process>(argv, environment);
+}
+
+Window DemoRun::waitForQuestion()
+{
+    return x_.waitForWindow(questionTitle, 20s);
+}
+
+bool DemoRun::answer(const std::string& keys)
+{
+    const Window box = waitForQuestion();
+    if (box == 0)
+        throw std::runtime_error("the question box did not appear; stderr: " + process_->err());
+    if (keys == "close") {
+        x_.closeRequest(box);
+    } else if (keys == "click:yes" || keys == "click:no") {
+        // The box's two buttons share its bottom row: No on the left half,
+        // Yes on the right.
+        int x, y, width, height;
+        x_.geometry(box, &x, &y, &width, &height);
+        const int column = keys == "click:yes" ? 3 : 1;
+        x_.click(x + width * column / 4, y + height - 15);
+    } else {
+        return type(box, keys);
+    }
+    return true;
+}
+
+std::vector<Window> ordinaryWindowsNamed(XConnection& x, const std::string& title)
+{
+    std::vector<Window> found;
+    for (Window w : x.windowsNamed(title)) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(x.get(), w, &attrs) && !attrs.override_redirect)
+            found.push_back(w);
+    }
+    return found;
+}
+
+Window DemoRun::waitForWindow()
+{
+    Window found = 0;
+    waitUntil(20s, [&] {
+        for (Window w : ordinaryWindowsNamed(x_, windowTitle)) {
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(x_.get(), w, &attrs) && attrs.map_state == IsViewable) {
+                found = w;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool DemoRun::type(Window w, const std::string& keys)
+{
+    const bool focused = x_.focus(w);
+    x_.key(keys);
+    return focused;
+}
+
+std::string DemoRun::waitForOutput(size_t length)
+{
+    std::string out;
+    waitUntil(20s, [&] {
+        out = process_->out();
+        return out.size() >= length || !process_->running();
+    });
+    return process_->out();
+}
+
+std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands)
+{
+    std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
+                                    "TARAVELLE_FAKE_VIDMODE_LOG=" + log};
+    if (!lands.empty())
+        env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
+    return env;
+}

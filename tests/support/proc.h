@@ -1,0 +1,36 @@
+// What /proc tells of a process: its children, the environment it started
+// with, its name, state, processor time, memory and signals; and the
+// processes that carry a mark in their environment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The children of every thread of `pid`; empty when it has none or is gone.
+std::vector<pid_t> childrenOf(pid_t pid);
+
+// The environment `pid` started with, as "NAME=value" entries; empty for a
+// zombie or a process that is gone.
+std::vector<std::string> startingEnvironment(pid_t pid);
+// The value of `name` in it, nothing when it has no such entry.
+std::optional<std::string> startingVariable(pid_t pid, const std::string& name);
+
+// A "NAME=value" entry no other run on the machine carries: given to a
+// program's environment, it is inherited by everything that program starts.
+std::string uniqueMark();
+// Live processes (zombies excluded) whose environment holds `mark`.
+std::vector<pid_t> processesMarked(const std::string& mark);
+
+// A process's command name (/proc/PID/comm), "" when it is gone.
+std::string commandName(pid_t pid);
+// Gone, or a zombie left for its parent to reap: it runs no more.
+bool processEnded(pid_t pid);
+// User plus system processor time of a process, in clock ticks.
+long cpuTicks(pid_t pid);
+// Resident memory of a running process in KiB, -1 when it cannot be read.
+long residentKiB(pid_t pid);
+// Whether `sig` is in one of the signal sets of /proc/PID/status ("SigIgn",
+// "SigCgt").
+bool inSignalSet(pid_t pid, const std::string& set, int sig);
