@@ -31,8 +31,15 @@ void setupFullScreen()
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
-    if (fullScreenInWindow())
-        return; // entered once the window is open: enterFullScreenInWindow
+    if (fullScreenInWindow()) {
+        // Entered once the window is open (enterFullScreenInWindow), which
+        // opens without a frame: mutter 48 frames X windows through an X
+        // client of its own, and Xwayland emulates 640x480 only for a
+        // window that is no other client's child.
+        glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) |
+                            GLUT_BORDERLESS);
+        return;
+    }
     // Before the switch: a signal that comes while it is being made must
     // still find someone to give the mode back.
     leaveGameModeOnSignals();
@@ -56,7 +63,15 @@ void enterFullScreenInWindow()
     leaveGameModeOnSignals();
     if (!enterWindowFullScreen(gameModeWidth, gameModeHeight)) {
         dropModeGuard();
-        fullScreen = false; // the window stays as it is
+        fullScreen = false;
+        // It stays a window, framed: a new one, since mutter hides a
+        // mapped window whose frame comes back.
+        const int frameless = glutGetWindow();
+        glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
+                            ~static_cast<unsigned>(GLUT_BORDERLESS));
+        glutCreateWindow(programTitle);
+        describeWindow();
+        glutDestroyWindow(frameless);
     }
 }
 
