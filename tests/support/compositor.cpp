@@ -126,10 +126,13 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
 
     switch (kind) {
     case CompositorKind::weston:
+        // Its own defaults but the desktop's fade in at start: the desktop
+        // is there at once, as it stays.
+        writeFile(home + "/weston.ini", "[shell]\nstartup-animation=none\n");
         c->process_ = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
                                      "--socket=" + c->socket_, "--width=1024", "--height=768",
-                                     "--idle-time=0", "--no-config"},
+                                     "--idle-time=0", "--config=" + home + "/weston.ini"},
             env);
         break;
     case CompositorKind::kwin: {
@@ -256,6 +259,21 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
         return false;
     }
     return true;
+}
+
+bool Compositor::desktopDrawn(const Image& output) const
+{
+    const Rgb black = {0, 0, 0};
+    const Rgb panel = output.at(0, 0), below = output.at(0, output.height - 1);
+    switch (kind_) {
+    case CompositorKind::weston:
+        return !(below == black) && !(below == panel);
+    case CompositorKind::kwin:
+        return true;
+    case CompositorKind::mutter:
+        return !(below == black);
+    }
+    return false;
 }
 
 Compositor::~Compositor()

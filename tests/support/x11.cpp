@@ -79,14 +79,16 @@ std::vector<Window> childrenOf(Display* dpy, Window w)
 }
 
 // Depth first: a window manager puts each client window inside a frame of
-// its own, and Wine a GL child inside each of its windows.
+// its own, and Wine a GL child inside each of its windows. A named window
+// holding one of the same name is a frame that carries its client's title
+// (mutter 44 and later): the client's window is the one found.
 void collectNamed(Display* dpy, Window w, const std::string& title, std::vector<Window>* found)
 {
     for (Window child : childrenOf(dpy, w)) {
-        if (windowName(dpy, child) == title)
+        const size_t before = found->size();
+        collectNamed(dpy, child, title, found);
+        if (found->size() == before && windowName(dpy, child) == title)
             found->push_back(child);
-        else
-            collectNamed(dpy, child, title, found);
     }
 }
 } // namespace
