@@ -39,6 +39,10 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         ASSERT_NE(output, 0u) << "no output window on the outer screen";
         ASSERT_TRUE(outer_->focus(output));
         parkPointer();
+        EXPECT_TRUE(waitUntil(20s, [&] {
+            desktop_ = screen();
+            return compositor_->desktopDrawn(desktop_);
+        })) << "the compositor drew no desktop";
     }
     void TearDown() override
     {
@@ -48,10 +52,13 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
 
     // The demo on this desktop, its cube held at one pose so that frames
     // before and after a key differ by the key alone.
-    std::unique_ptr<Demo> startDemo(const std::vector<std::string>& args)
+    // `preload` names one more of the tests' libraries to preload.
+    std::unique_ptr<Demo> startDemo(const std::vector<std::string>& args,
+                                    const std::string& preload = "")
     {
         std::vector<std::string> env = compositor_->clientEnvironment();
-        env.push_back(preloading(buildDir() + "/libframe_probe.so"));
+        env.push_back(preloading(buildDir() + "/libframe_probe.so" +
+                                 (preload.empty() ? "" : ":" + buildDir() + "/" + preload)));
         env.push_back("TARAVELLE_PROBE_POSE_MS=1000");
         return std::make_unique<Demo>(compositor_->display(), args, env);
     }
@@ -172,40 +179,58 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
         return img;
     }
 
-    // The question box, an X window when the box is on X11: a click on its
-    // text gives it the keyboard, then `keys`.
-    void answerOnX(Demo& demo, const std::string& keys)
+    // The question box as the desktop shows it, natively (GTK's Wayland
+    // backend): it has shown once the screen changes, and has the keyboard
+    // once `keys` take, which the report on standard output tells.
+    void answerOnTheDesktop(Demo& demo, const std::string& keys, const std::string& report)
     {
-        const Window box = demo.waitForQuestion();
-        ASSERT_NE(box, 0u) << "no question box on " << compositor_->display() << "\n"
-                           << demo.process().err();
-        int x, y, width, height;
-        demo.x().geometry(box, &x, &y, &width, &height);
-        ASSERT_TRUE(focusWindow(demo, box, x + width / 2, y + height / 3))
-            << "the box never had the keyboard";
-        // Xwayland may give the box the focus a moment before the
-        // compositor sends it keys: typed again until the box goes.
+        ASSERT_TRUE(waitUntil(20s, [&] { return !(screen().pixels == desktop_.pixels); }))
+            << "nothing appeared\n"
+            << demo.process().err();
+        EXPECT_TRUE(demo.x().windowsNamed(questionTitle).empty()) << "the box is no X window";
         ASSERT_TRUE(waitUntil(20s,
                               [&] {
                                   typeAt(outputWidth / 2, outputHeight / 2, keys);
                                   return waitUntil(1s, [&] {
-                                      return !demo.x().mappedWindowNamed(questionTitle);
+                                      return demo.process().out().size() >= report.size();
                                   });
                               }))
-            << keys << " never answered the box";
+            << keys << " never answered the box\n"
+            << demo.process().err();
     }
 
     // The height of the frame's visible part above `w`, as the compositor
-    // tells clients (its frame windows also hold invisible borders).
+    // tells clients (its frame windows also hold invisible borders) or as
+    // its theme draws it.
     int visibleTitleBar(Demo& demo, Window w)
     {
+        if (compositor_->themeTitleBar() > 0)
+            return compositor_->themeTitleBar();
         std::vector<unsigned long> extents;
-        waitUntil(compositor_->titleBarWithoutExtents() > 0 ? 1s : 10s, [&] {
+        waitUntil(10s, [&] {
             extents = cardinalsOf(demo.x().get(), w, "_NET_FRAME_EXTENTS");
             return extents.size() == 4;
         });
-        return extents.size() == 4 ? static_cast<int>(extents[2])
-                                   : compositor_->titleBarWithoutExtents();
+        return extents.size() == 4 ? static_cast<int>(extents[2]) : 0;
+    }
+
+    // The height of the title bar above the window `w` at (x, y), `width`
+    // wide, once the user sees it drawn over the desktop; 0 when none is.
+    int titleBarOver(Demo& demo, Window w, int x, int y, int width)
+    {
+        const int title = visibleTitleBar(demo, w);
+        if (title <= 8 || y - title < 0)
+            return 0;
+        const bool drawn = waitUntil(20s, [&] {
+            const Image img = screen();
+            int changed = 0;
+            for (int py = y - title; py < y; ++py) {
+                for (int px = x; px < x + width; ++px)
+                    changed += img.at(px, py) == desktop_.at(px, py) ? 0 : 1;
+            }
+            return changed >= width * title * 3 / 4;
+        });
+        return drawn ? title : 0;
     }
 
     void expectEscapeEnds(Demo& demo, int x, int y, const std::string& report)
@@ -299,16 +324,17 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
 
     std::unique_ptr<Compositor> compositor_;
     std::unique_ptr<XConnection> outer_;
+    Image desktop_; // the output before the test's windows
 };
 
-// No, with -display given while the desktop's Wayland display is there too:
-// the box opens on that X display, and the answer gives the decorated
-// window, whose keys work.
+// No, with -display naming the desktop's own Xwayland: the box opens on the
+// desktop itself, and the answer gives the decorated window, whose keys
+// work.
 TEST_P(DesktopTest, NoGivesTheDecoratedWindowWithItsKeys)
 {
     const std::string report = expectedReport(driverStrings(compositor_->display()));
     auto demo = startDemo({"-display", compositor_->display()});
-    answerOnX(*demo, "alt+n");
+    answerOnTheDesktop(*demo, "alt+n", report);
     const Window w = demo->waitForWindow();
     ASSERT_NE(w, 0u) << demo->process().err();
     EXPECT_EQ(demo->waitForOutput(report.size()), report);
@@ -317,7 +343,7 @@ TEST_P(DesktopTest, NoGivesTheDecoratedWindowWithItsKeys)
     ASSERT_TRUE(placeOf(*demo, w, &x, &y, &width, &height)) << "the window is not on the screen";
     EXPECT_EQ(width, 350);
     EXPECT_EQ(height, 350);
-    EXPECT_GT(visibleTitleBar(*demo, w), 8) << "a title bar above the window";
+    EXPECT_GT(titleBarOver(*demo, w, x, y, width), 0) << "a title bar above the window";
 
     const Image filled =
         screenWhere(x, y, width, height, [](const Census& c) { return c.faces > 350 * 350 / 6; });
@@ -337,33 +363,91 @@ TEST_P(DesktopTest, NoGivesTheDecoratedWindowWithItsKeys)
 
 // The close button of the compositor's own frame, at the right end of the
 // title bar, ends the program as the toolkit does: status 0, no farewell.
+// Also on the window a failed switch leaves: the program opens its window
+// without a frame for full screen, then opens it again framed.
+// With the desktop's Wayland display in the environment but the program's
+// X display another server (a VNC server, a nested X server): the box opens
+// on that server, where the program's window does.
+TEST_P(DesktopTest, BoxOpensOnTheProgramsOwnXServer)
+{
+    std::string why;
+    const std::unique_ptr<XServer> other = XServer::startXvfb(&why);
+    ASSERT_TRUE(other) << why;
+    std::vector<std::string> env = compositor_->clientEnvironment();
+    env.push_back("DISPLAY=" + other->display());
+    Demo demo(other->display(), {}, env);
+    const Window box = demo.waitForQuestion();
+    ASSERT_NE(box, 0u) << "no box on " << other->display() << "\n" << demo.process().err();
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+}
+
 TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
 {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string preload;
+    };
+    const Case cases[] = {{"--window", {"--window"}, ""},
+                          {"a failed switch", {"--fullscreen"}, "libswitch_fails.so"}};
     const std::string report = expectedReport(driverStrings(compositor_->display()));
-    auto demo = startDemo({"--window"});
-    const Window w = demo->waitForWindow();
-    ASSERT_NE(w, 0u) << demo->process().err();
-    EXPECT_EQ(demo->waitForOutput(report.size()), report);
-    int x, y, width, height;
-    ASSERT_TRUE(placeOf(*demo, w, &x, &y, &width, &height)) << "the window is not on the screen";
-    const int title = visibleTitleBar(*demo, w);
-    ASSERT_GT(title, 8) << "a title bar above the window";
-    screenWhere(x, y, width, height, [](const Census& c) { return c.faces > 350 * 350 / 6; });
-    // All three end the title bar with the close button: its middle is half
-    // a title bar's height in from the window's right edge.
-    // KWin's button may miss a click that comes with the pointer's first
-    // arrival over it: clicked again until the program goes.
-    waitUntil(20s, [&] {
-        outer_->movePointer(x + width - title / 2, y - title / 2);
-        outer_->click(x + width - title / 2, y - title / 2);
-        return waitUntil(1s, [&] { return !demo->process().running(); });
-    });
-    parkPointer();
-    const ProcessResult r = demo->process().wait(20s);
-    ASSERT_FALSE(r.timedOut) << "the close button must end the program";
-    ASSERT_TRUE(r.exited) << "signal " << r.signal;
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(demo->process().out(), report);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto demo = startDemo(c.args, c.preload);
+        EXPECT_EQ(demo->waitForOutput(report.size()), report) << demo->process().err();
+        // One window, inside the compositor's frame.
+        Window w = 0;
+        EXPECT_TRUE(waitUntil(20s,
+                              [&] {
+                                  const std::vector<Window> named =
+                                      demo->x().windowsNamed(windowTitle);
+                                  w = named.size() == 1 ? named[0] : 0;
+                                  return w != 0 && demo->x().frameOf(w) != w;
+                              }))
+            << "windows named: " << demo->x().windowsNamed(windowTitle).size();
+        if (w == 0)
+            continue;
+        int x, y, width, height;
+        ASSERT_TRUE(placeOf(*demo, w, &x, &y, &width, &height))
+            << "the window is not on the screen";
+        EXPECT_EQ(width, 350);
+        EXPECT_EQ(height, 350);
+        const int title = titleBarOver(*demo, w, x, y, width);
+        ASSERT_GT(title, 0) << "a title bar above the window";
+        screenWhere(x, y, width, height, [](const Census& s) { return s.faces > 350 * 350 / 6; });
+        // All three end the title bar with the close button: its middle is
+        // half a title bar's height in from the window's right edge.
+        // KWin's button may miss a click that comes with the pointer's
+        // first arrival over it: clicked again until the program goes.
+        waitUntil(20s, [&] {
+            outer_->movePointer(x + width - title / 2, y - title / 2);
+            outer_->click(x + width - title / 2, y - title / 2);
+            return waitUntil(1s, [&] { return !demo->process().running(); });
+        });
+        // The compositors draw the pointer where they last saw it: away
+        // from where the next window opens.
+        outer_->movePointer(outputWidth - 40, outputHeight / 2);
+        parkPointer();
+        const ProcessResult r = demo->process().wait(20s);
+        ASSERT_FALSE(r.timedOut) << "the close button must end the program";
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(demo->process().out(), report);
+        // The desktop as it was there, before the next case.
+        EXPECT_TRUE(waitUntil(20s, [&] {
+            const Image img = screen();
+            for (int py = y - title; py < y + height; ++py) {
+                for (int px = x; px < x + width; ++px) {
+                    if (!(img.at(px, py) == desktop_.at(px, py)))
+                        return false;
+                }
+            }
+            return true;
+        })) << "the window stays on the screen";
+    }
 }
 
 // Yes in the box the desktop shows (GTK picks its Wayland backend here):
@@ -371,22 +455,8 @@ TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
 TEST_P(DesktopTest, YesFillsTheOutputAndAnswersToKeys)
 {
     const std::string report = expectedReport(driverStrings(compositor_->display()));
-    const Image before = screen();
     auto demo = startDemo({});
-    // The box is not an X window here: it has shown once the screen
-    // changes; it has the keyboard once the answer takes.
-    ASSERT_TRUE(waitUntil(20s, [&] { return !(screen().pixels == before.pixels); }))
-        << "nothing appeared\n"
-        << demo->process().err();
-    ASSERT_TRUE(waitUntil(20s,
-                          [&] {
-                              typeAt(outputWidth / 2, outputHeight / 2, "alt+y");
-                              return waitUntil(1s, [&] {
-                                  return demo->process().out().size() >= report.size();
-                              });
-                          }))
-        << "Alt+Y never answered the box\n"
-        << demo->process().err();
+    answerOnTheDesktop(*demo, "alt+y", report);
     EXPECT_EQ(demo->waitForOutput(report.size()), report);
 
     const Image filled = expectFullScreen();

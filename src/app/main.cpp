@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     if (needsOrdinaryWindow())
         glutCreateWindow(programTitle);
     presentWindow(sizeGiven);
-    fillWindowIfFullScreen();
+    fillWindowIfFullScreen(sizeGiven);
 
     setupRendering();
 

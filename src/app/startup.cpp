@@ -7,6 +7,7 @@
 #include "app/display_mode.h"
 #include "app/options.h"
 #include "app/question.h"
+#include "app/window.h"
 #include "scene_state/scene_state.h"
 
 namespace {
@@ -31,8 +32,15 @@ void setupFullScreen()
         return;
     }
     fullScreenKind = fullScreenKindOfDisplay();
-    if (fullScreenKind == FullScreenKind::filledWindow)
-        return; // switched once the window is open: fillWindowIfFullScreen
+    if (fullScreenKind == FullScreenKind::filledWindow) {
+        // Switched once the window is open (fillWindowIfFullScreen), which
+        // opens without a frame: mutter 48 frames X windows through an X
+        // client of its own, and Xwayland emulates 640x480 only for a
+        // window that is no other client's child.
+        glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) |
+                            GLUT_BORDERLESS);
+        return;
+    }
     fullScreen = switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
@@ -46,11 +54,21 @@ bool needsOrdinaryWindow()
     return !fullScreen || fullScreenKind == FullScreenKind::filledWindow;
 }
 
-void fillWindowIfFullScreen()
+void fillWindowIfFullScreen(bool sizeGiven)
 {
-    if (fullScreen && fullScreenKind == FullScreenKind::filledWindow)
-        fullScreen =
-            switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
+    if (!fullScreen || fullScreenKind != FullScreenKind::filledWindow)
+        return;
+    fullScreen = switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
+    if (fullScreen)
+        return;
+    // It stays a window, framed: a new one, since mutter hides a mapped
+    // window whose frame comes back.
+    const int frameless = glutGetWindow();
+    glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
+                        ~static_cast<unsigned>(GLUT_BORDERLESS));
+    glutCreateWindow(programTitle);
+    presentWindow(sizeGiven);
+    glutDestroyWindow(frameless);
 }
 
 void setupRendering()

@@ -16,8 +16,9 @@ void setupFullScreen();
 bool needsOrdinaryWindow();
 
 // With the ordinary window open, where full screen fills it: switches and
-// fills it; falls back to the window as it is when the switch fails.
-void fillWindowIfFullScreen();
+// fills it; when the switch fails, falls back to an ordinary window, framed
+// (presented as main presents it, by `sizeGiven`).
+void fillWindowIfFullScreen(bool sizeGiven);
 
 // Prints the driver report and key legend, samples the clock and sets the
 // fixed rendering state. Needs a current GL context.

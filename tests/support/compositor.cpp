@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/mount.h>
@@ -57,6 +58,21 @@ int listeningSocket(const std::string& path, bool abstract)
         return -1;
     }
     return fd;
+}
+
+// The entries of /tmp that `path` goes through ("a" for /tmp/a/b), as
+// written and with its links followed.
+std::vector<std::string> entriesOfTmp(const std::string& path)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const std::filesystem::path& p : {std::filesystem::path(path).lexically_normal(),
+                                           std::filesystem::weakly_canonical(path, error)}) {
+        const std::string s = p.string();
+        if (s.rfind("/tmp/", 0) == 0)
+            found.push_back(s.substr(5, s.find('/', 5) - 5));
+    }
+    return found;
 }
 
 // An Xauthority file with one MIT-MAGIC-COOKIE-1 for display `number` on
@@ -126,10 +142,13 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
 
     switch (kind) {
     case CompositorKind::weston:
+        // Its own defaults but the desktop's fade in at start: the desktop
+        // is there at once, as it stays.
+        writeFile(home + "/weston.ini", "[shell]\nstartup-animation=none\n");
         c->process_ = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
                                      "--socket=" + c->socket_, "--width=1024", "--height=768",
-                                     "--idle-time=0", "--no-config"},
+                                     "--idle-time=0", "--config=" + home + "/weston.ini"},
             env);
         break;
     case CompositorKind::kwin: {
@@ -258,6 +277,21 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
     return true;
 }
 
+bool Compositor::desktopDrawn(const Image& output) const
+{
+    const Rgb black = {0, 0, 0};
+    const Rgb panel = output.at(0, 0), below = output.at(0, output.height - 1);
+    switch (kind_) {
+    case CompositorKind::weston:
+        return !(below == black) && !(below == panel);
+    case CompositorKind::kwin:
+        return true;
+    case CompositorKind::mutter:
+        return !(below == black);
+    }
+    return false;
+}
+
 Compositor::~Compositor()
 {
     if (process_) {
@@ -335,10 +369,56 @@ bool enterPrivateNamespace(int argc, char** argv, std::string* whyNot)
         *whyNot = std::string("cannot run unshare: ") + std::strerror(errno);
         return false;
     }
-    if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
-        *whyNot = std::string("cannot mount a tmpfs on /tmp: ") + std::strerror(errno);
+    // What the suite runs from may be in /tmp too (a checkout, a build
+    // folder, $TMPDIR): those entries of the old /tmp are bound back into
+    // the new one, reached through the old one held open.
+    std::vector<std::string> kept;
+    for (const std::string& path : {buildDir(), std::string(TARAVELLE_SOURCE_DIR), scratchRoot()}) {
+        for (const std::string& entry : entriesOfTmp(path)) {
+            // The X servers' own (.X11-unix, .X0-lock) are made afresh.
+            if (entry.rfind(".X", 0) != 0 &&
+                std::find(kept.begin(), kept.end(), entry) == kept.end())
+                kept.push_back(entry);
+        }
+    }
+    const int oldTmp = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (oldTmp < 0) {
+        *whyNot = std::string("cannot open /tmp: ") + std::strerror(errno);
         return false;
     }
+    if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        *whyNot = std::string("cannot mount a tmpfs on /tmp: ") + std::strerror(errno);
+        close(oldTmp);
+        return false;
+    }
+    for (const std::string& entry : kept) {
+        struct stat st = {};
+        const std::string to = "/tmp/" + entry;
+        if (fstatat(oldTmp, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // not there yet: made in the new /tmp
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlinkat(oldTmp, entry.c_str(), target, sizeof target - 1);
+            target[n > 0 ? n : 0] = '\0';
+            if (n <= 0 || symlink(target, to.c_str()) != 0) {
+                *whyNot = "cannot keep the link " + to + ": " + std::strerror(errno);
+                close(oldTmp);
+                return false;
+            }
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            mkdir(to.c_str(), 0700);
+        else
+            close(open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const std::string from = "/proc/self/fd/" + std::to_string(oldTmp) + "/" + entry;
+        if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            *whyNot = "cannot keep " + to + ": " + std::strerror(errno);
+            close(oldTmp);
+            return false;
+        }
+    }
+    close(oldTmp);
     mkdir(socketDir, 01777);
     chmod(socketDir, 01777);
     return true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image.h"
 #include "process.h"
 #include "xserver.h"
 
@@ -40,18 +41,25 @@ class Compositor {
     }
     // What a client of this desktop has in its environment.
     std::vector<std::string> clientEnvironment() const;
-    // Whether X windows stay where the compositor shows them; weston's
-    // window manager leaves them where they were created.
+    // Whether X windows stay where the compositor shows them; weston 10's
+    // window manager leaves them where they were created (weston 14 moves
+    // them; on both the tests find them by their picture).
     bool keepsXPositions() const
     {
         return kind_ != CompositorKind::weston;
     }
-    // Pixels of title bar above a window, where the compositor does not
-    // say it in _NET_FRAME_EXTENTS (weston: its theme's title bar).
-    int titleBarWithoutExtents() const
+    // Pixels of title bar above a window where _NET_FRAME_EXTENTS does not
+    // say it, 0 where it does: weston 10 sets none, weston 14 counts its
+    // frame's 32-pixel shadow in; its theme's title bar is 27 pixels.
+    int themeTitleBar() const
     {
         return kind_ == CompositorKind::weston ? 27 : 0;
     }
+    // Whether `output`, its output before any window, shows the desktop as
+    // it stays: weston's is black until its shell has painted the
+    // background below its panel; KWin, without Plasma's shell here,
+    // leaves it black.
+    bool desktopDrawn(const Image& output) const;
     bool running()
     {
         return process_->running();

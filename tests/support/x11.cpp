@@ -85,14 +85,16 @@ bool XConnection::viewable(Window w)
 
 namespace {
 // Depth first: a window manager puts each client window inside a frame of
-// its own, and Wine a GL child inside each of its windows.
+// its own, and Wine a GL child inside each of its windows. A named window
+// holding one of the same name is a frame that carries its client's title
+// (mutter 44 and later): the client's window is the one found.
 void collectNamed(XConnection& x, Window w, const std::string& title, std::vector<Window>* found)
 {
     for (Window child : x.children(w)) {
-        if (windowName(x.get(), child) == title)
+        const size_t before = found->size();
+        collectNamed(x, child, title, found);
+        if (found->size() == before && windowName(x.get(), child) == title)
             found->push_back(child);
-        else
-            collectNamed(x, child, title, found);
     }
 }
 } // namespace
