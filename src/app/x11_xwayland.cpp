@@ -80,6 +80,12 @@ bool fullScreenInWindow()
 
 bool enterWindowFullScreen(int width, int height)
 {
+    // One black frame first: mutter 43 never shows a window without a
+    // frame that goes full screen once the compositor has it but before it
+    // has drawn.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glutSwapBuffers();
+    glFinish();
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr || !switchMode(display, width, height))
         return false;
