@@ -138,6 +138,12 @@ bool enterGameMode(int width, int height)
 // mode, then makes the ordinary window full screen.
 bool fillWindow(int width, int height)
 {
+    // One black frame first: mutter 43 never shows a window without a
+    // frame that goes full screen once the compositor has it but before it
+    // has drawn.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glutSwapBuffers();
+    glFinish();
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr)
         return false;
