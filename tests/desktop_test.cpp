@@ -66,15 +66,8 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
     // What the compositor shows: its output, at the outer screen's origin.
     Image screen()
     {
-        const Image whole = outer_->grab(DefaultRootWindow(outer_->get()));
-        Image img;
-        img.width = outputWidth;
-        img.height = outputHeight;
-        for (int y = 0; y < outputHeight; ++y) {
-            for (int x = 0; x < outputWidth; ++x)
-                img.pixels.push_back(whole.at(x, y));
-        }
-        return img;
+        return part(outer_->grab(DefaultRootWindow(outer_->get())), 0, 0, outputWidth,
+                    outputHeight);
     }
 
     // Keys go in on the outer server, to the surface the compositor gives

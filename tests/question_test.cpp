@@ -255,19 +255,6 @@ bool bluish(Rgb p)
     return p.b > p.r + 60 && p.b > p.g + 20;
 }
 
-// The part of `img` from (x, y), `width` x `height` pixels.
-Image part(const Image& img, int x, int y, int width, int height)
-{
-    Image out;
-    out.width = width;
-    out.height = height;
-    for (int row = y; row < y + height; ++row) {
-        for (int column = x; column < x + width; ++column)
-            out.pixels.push_back(img.at(column, row));
-    }
-    return out;
-}
-
 // Smallest box around the pixels of the question icon's blue, in the box's
 // left half (the suggested answer's blue is in the right half, below).
 Box blueBox(const Image& img)

@@ -23,6 +23,19 @@ struct Image {
     }
 };
 
+// The part of `img` from (x, y), `width` x `height` pixels.
+inline Image part(const Image& img, int x, int y, int width, int height)
+{
+    Image out;
+    out.width = width;
+    out.height = height;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column)
+            out.pixels.push_back(img.at(column, row));
+    }
+    return out;
+}
+
 // A box of pixels, its edges included.
 struct Box {
     int minX, minY, maxX, maxY;
