@@ -18,11 +18,12 @@ volatile std::sig_atomic_t pendingSignal = 0;
 const int signalPollMs = 50;  // how soon a caught signal is acted on
 const unsigned loopWaitS = 1; // how long a caught signal waits for the loop
 
-// Ends the program as `sig` would, at once; the guard puts the mode back.
+// Ends the program as `sig` would, at once; a mode still switched is the
+// guard's to put back.
 void endBy(int sig)
 {
     std::signal(sig, SIG_DFL);
-    std::raise(sig); // delivered as soon as the handler returns
+    std::raise(sig); // in a handler, delivered as soon as it returns
 }
 
 void noteSignal(int sig)
@@ -55,8 +56,7 @@ void actOnSignal(int)
         restoreDisplayMode();
         fullScreen = false;
     }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    endBy(sig);
 }
 } // namespace
 

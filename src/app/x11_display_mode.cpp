@@ -72,7 +72,8 @@ bool displayShows(int width, int height)
 // Whether the program can have the pointer, waiting up to grabWaitMs for
 // another client's grab to go (an open menu, a screenshot tool picking a
 // window). The toolkit retries its own grab for as long as one holds,
-// after it has switched the mode: the screen would stay black.
+// after it has switched the mode: the screen would stay black. On the same
+// connection, notes who has the keyboard, for giveFocusBack.
 bool pointerFree()
 {
     Display* display = XOpenDisplay(displayName);

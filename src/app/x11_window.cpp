@@ -77,6 +77,7 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
                     PropModeReplace, reinterpret_cast<const unsigned char*>(values),
                     static_cast<int>(count));
 }
+
 // A -geometry corner counted from the right or the bottom (-0-0) is the
 // frame's, as for other X programs: the window's gravity tells the window
 // manager so. The toolkit sets none, and has mapped the window already.
@@ -117,7 +118,8 @@ void presentWindow(bool /*sizeGiven*/)
     // Window managers neither list nor name the game-mode window
     // (override-redirect), but tools and compositor rules still tell
     // programs apart by these; the toolkit titles it "FREEGLUT".
-    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
+    const bool gameMode = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
+    if (gameMode)
         glutSetWindowTitle(programTitle);
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
@@ -142,7 +144,7 @@ void presentWindow(bool /*sizeGiven*/)
     const unsigned long pid = static_cast<unsigned long>(getpid());
     setCardinals(display, window, "_NET_WM_PID", &pid, 1);
     setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
-    if (!glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
+    if (!gameMode)
         setGravityFromGeometry(display, window);
     XFlush(display);
 }
