@@ -126,6 +126,11 @@ void presentWindow(bool /*sizeGiven*/)
     if (display == nullptr || window == None)
         return;
 
+    // The corner first: the window names itself as this program's once it
+    // is in its place, and stays mapped from then on.
+    if (!gameMode)
+        setGravityFromGeometry(display, window);
+
     char instance[] = "taravelle";
     char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass
     XClassHint hint = {instance, windowClass};
@@ -144,7 +149,5 @@ void presentWindow(bool /*sizeGiven*/)
     const unsigned long pid = static_cast<unsigned long>(getpid());
     setCardinals(display, window, "_NET_WM_PID", &pid, 1);
     setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
-    if (!gameMode)
-        setGravityFromGeometry(display, window);
     XFlush(display);
 }

@@ -1,5 +1,7 @@
 #include "demo_run.h"
 
+#include "window_properties.h"
+
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -59,7 +61,10 @@ Window DemoRun::waitForWindow()
     waitUntil(20s, [&] {
         for (Window w : ordinaryWindowsNamed(x_, windowTitle)) {
             XWindowAttributes attrs;
-            if (XGetWindowAttributes(x_.get(), w, &attrs) && attrs.map_state == IsViewable) {
+            // The program names its window as its own (its pid) once the
+            // window is in its place: a -geometry corner maps it again.
+            if (XGetWindowAttributes(x_.get(), w, &attrs) && attrs.map_state == IsViewable &&
+                !cardinalsOf(x_.get(), w, "_NET_WM_PID").empty()) {
                 found = w;
                 return true;
             }
