@@ -7,12 +7,10 @@
 #include "app/display_mode.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xf86vmode.h>
 
 #include "app/ending.h"
@@ -31,27 +29,6 @@ Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
 Display* ownClaim = nullptr;        // holds full screen where no guard does
 Window focusBefore = None;          // the keyboard's window before game mode
-
-bool hasXwaylandOutput(Display* display)
-{
-    int event = 0, error = 0;
-    if (!XRRQueryExtension(display, &event, &error))
-        return false;
-    XRRScreenResources* resources =
-        XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (resources == nullptr)
-        return false;
-    bool found = false;
-    for (int i = 0; i < resources->noutput && !found; ++i) {
-        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (output == nullptr)
-            continue;
-        found = std::strncmp(output->name, "XWAYLAND", 8) == 0;
-        XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-    return found;
-}
 
 // Whether the current context's display shows `width` x `height` now.
 // Some toolkits go on when the switch fails; X11 keeps the server's depth.
@@ -190,20 +167,6 @@ bool claimWithoutGuard()
     return false;
 }
 } // namespace
-
-bool displayIsXwayland()
-{
-    Display* display = XOpenDisplay(displayName);
-    if (display == nullptr)
-        return false;
-    // Xwayland 23.1 and later name themselves by an extension; older ones
-    // only by the names of their outputs.
-    int opcode = 0, event = 0, error = 0;
-    const bool xwayland =
-        XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || hasXwaylandOutput(display);
-    XCloseDisplay(display);
-    return xwayland;
-}
 
 FullScreenKind fullScreenKindOfDisplay()
 {

@@ -1,6 +1,7 @@
 // X11: the window's place among the desktop's: the class its desktop entry
 // names, the process and machine it runs on, and the program's icon, for
-// task lists and Alt+Tab; the largest window the GL driver draws.
+// task lists and Alt+Tab; a -geometry corner counted from the right or the
+// bottom; the largest window the GL driver draws.
 #include "app/window.h"
 
 #include <cerrno>
