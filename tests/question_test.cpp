@@ -27,6 +27,7 @@
 #include "support/helper_cases.h"
 #include "support/proc.h"
 #include "support/redirect.h"
+#include "support/scoped_env.h"
 #include "support/window_properties.h"
 #include "support/xvfb_test.h"
 
@@ -177,30 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"YesWithoutTheModeFallsBack", "alt+y", false, false, true},
                       AnswerCase{"EnterWithoutTheModeFallsBack", "Return", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// An environment variable set for as long as this lives, then put back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Where the box finds its question icon: the system's icon themes as they
 // are, or an Adwaita theme of the test's own in their place.

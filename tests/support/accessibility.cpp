@@ -2,7 +2,8 @@
 
 #include <atspi/atspi.h>
 #include <chrono>
-#include <cstdlib>
+
+#include "scoped_env.h"
 
 namespace {
 std::string takeString(gchar* text)
@@ -59,16 +60,12 @@ SessionBus* SessionBus::get(std::string* whyNot)
         return nullptr;
     }
     bus->address_ = address.substr(0, address.find('\n'));
-    // AT-SPI finds the accessibility bus through the session bus named in
-    // the environment, once.
-    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address_.c_str(), 1);
-    atspi_init();
-    if (old != nullptr)
-        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        // AT-SPI finds the accessibility bus through the session bus named
+        // in the environment, once.
+        const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus->address_);
+        atspi_init();
+    }
     shared = std::move(bus);
     return shared.get();
 }
