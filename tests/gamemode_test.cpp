@@ -457,10 +457,7 @@ TEST_P(GameModeFocusTest, TheWindowThatHadTheFocusHasItAgain)
     Display* dpy = terminal.get();
     const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 100, 0, 0, 0);
     XMapWindow(dpy, own);
-    ASSERT_TRUE(waitUntil(5s, [&] {
-        XWindowAttributes a;
-        return XGetWindowAttributes(dpy, own, &a) && a.map_state == IsViewable;
-    }));
+    ASSERT_TRUE(waitUntil(5s, [&] { return terminal.viewable(own); }));
     XSetInputFocus(dpy, own, RevertToPointerRoot, CurrentTime);
     const auto focus = [&] {
         Window w = None;

@@ -1,8 +1,8 @@
 #include "demo_run.h"
 
-#include "window_properties.h"
-
 #include <stdexcept>
+
+#include "window_properties.h"
 
 using namespace std::chrono_literals;
 
@@ -60,11 +60,9 @@ Window DemoRun::waitForWindow()
     Window found = 0;
     waitUntil(20s, [&] {
         for (Window w : ordinaryWindowsNamed(x_, windowTitle)) {
-            XWindowAttributes attrs;
             // The program names its window as its own (its pid) once the
             // window is in its place: a -geometry corner maps it again.
-            if (XGetWindowAttributes(x_.get(), w, &attrs) && attrs.map_state == IsViewable &&
-                !cardinalsOf(x_.get(), w, "_NET_WM_PID").empty()) {
+            if (x_.viewable(w) && !cardinalsOf(x_.get(), w, "_NET_WM_PID").empty()) {
                 found = w;
                 return true;
             }
