@@ -11,9 +11,9 @@
 #include <X11/extensions/xf86vmode.h>
 
 #include "support/answer_cases.h"
+#include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
-#include "support/image.h"
 #include "support/proc.h"
 #include "support/window_identity.h"
 #include "support/xorg_test.h"
@@ -263,7 +263,7 @@ TEST_F(GameModeTest, GameModeWindowFitsTheModeAndCentresTheCube)
         img = demo.x().grab(full);
         return colourCounts(img).size() > 1;
     })) << "a frame is drawn";
-    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, Rgb{0, 0, 0});
+    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, black);
     ASSERT_GE(maxX, 0) << "the cube is drawn";
     // A cube of edge 2 at distance 6 spans at most about 2 x 1.73 units,
     // whatever its angles: its outline centre stays near the view centre.
