@@ -599,7 +599,7 @@ TEST_P(WineGameModeTest, YesOnA640x480ScreenEntersGameModeTitledAndEscapeLeavesI
         img = demo->x().grab(full);
         return census(img).faces > 1000;
     })) << "the cube is drawn";
-    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, Rgb{0, 0, 0});
+    const auto [minX, minY, maxX, maxY] = boxAroundDrawn(img, black);
     EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 40.0) << "the cube is centred";
     EXPECT_NEAR((minY + maxY) / 2.0, 240.0, 40.0);
 

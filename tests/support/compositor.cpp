@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "colours.h"
 #include "window_manager.h"
 
 using namespace std::chrono_literals;
@@ -279,7 +280,6 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
 
 bool Compositor::desktopDrawn(const Image& output) const
 {
-    const Rgb black = {0, 0, 0};
     const Rgb panel = output.at(0, 0), below = output.at(0, output.height - 1);
     switch (kind_) {
     case CompositorKind::weston:
