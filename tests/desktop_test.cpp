@@ -430,16 +430,11 @@ TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(demo->process().out(), report);
         // The desktop as it was there, before the next case.
-        EXPECT_TRUE(waitUntil(20s, [&] {
-            const Image img = screen();
-            for (int py = y - title; py < y + height; ++py) {
-                for (int px = x; px < x + width; ++px) {
-                    if (!(img.at(px, py) == desktop_.at(px, py)))
-                        return false;
-                }
-            }
-            return true;
-        })) << "the window stays on the screen";
+        const auto where = [&](const Image& img) {
+            return part(img, x, y - title, width, title + height).pixels;
+        };
+        EXPECT_TRUE(waitUntil(20s, [&] { return where(screen()) == where(desktop_); }))
+            << "the window stays on the screen";
     }
 }
 
