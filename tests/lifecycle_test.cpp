@@ -344,9 +344,12 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
         ASSERT_TRUE(waitUntil(10s, [&] { return access(busPath.c_str(), F_OK) == 0; }))
             << daemon->err();
     }
-    std::string address = c.address != nullptr ? c.address : "";
-    if (const size_t at = address.find("@RUNTIME@"); at != std::string::npos)
-        address.replace(at, 9, runtime.path());
+    const auto inRuntime = [&](std::string text) {
+        if (const size_t at = text.find("@RUNTIME@"); at != std::string::npos)
+            text.replace(at, 9, runtime.path());
+        return text;
+    };
+    const std::string address = inRuntime(c.address != nullptr ? c.address : "");
     const std::string mark = uniqueMark();
     Demo demo(
         display(), {},
@@ -359,10 +362,8 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
     const pid_t box = children.front();
     const std::vector<pid_t> marked = processesMarked(mark);
     ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
-    std::string boxAddress = c.boxAddress;
-    if (const size_t at = boxAddress.find("@RUNTIME@"); at != std::string::npos)
-        boxAddress.replace(at, 9, runtime.path());
-    EXPECT_EQ(startingVariable(box, "DBUS_SESSION_BUS_ADDRESS").value_or("(unset)"), boxAddress);
+    EXPECT_EQ(startingVariable(box, "DBUS_SESSION_BUS_ADDRESS").value_or("(unset)"),
+              inRuntime(c.boxAddress));
     EXPECT_EQ(startingVariable(box, "NO_AT_BRIDGE").value_or("(unset)"), c.boxNoBridge);
 
     demo.answer("alt+n");
