@@ -125,6 +125,7 @@ GtkWidget* questionIcon(GtkWidget* dialog)
     atk_object_set_name(gtk_widget_get_accessible(image), "Question");
     return image;
 }
+
 // The program's own icon, the cube, at every size it comes in.
 GList* programIcons()
 {
