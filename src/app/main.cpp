@@ -31,12 +31,7 @@ int main(int argc, char** argv)
     refuseWindowsTheDriverCannotDraw();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
-    setupFullScreen();
-    if (needsOrdinaryWindow())
-        glutCreateWindow(programTitle);
-    presentWindow(sizeGiven);
-    fillWindowIfFullScreen(sizeGiven);
-
+    openWindow(sizeGiven); // asks the question: full screen or the ordinary window
     setupRendering();
 
     glutDisplayFunc(renderFrame);

@@ -11,14 +11,43 @@
 #include "scene_state/scene_state.h"
 
 namespace {
-const int gameModeWidth = 640;                            // pixels
-const int gameModeHeight = 480;                           // pixels
-const int gameModeDepth = 16;                             // bits per pixel
-FullScreenKind fullScreenKind = FullScreenKind::gameMode; // chosen once, on Yes
+const int gameModeWidth = 640;  // pixels
+const int gameModeHeight = 480; // pixels
+const int gameModeDepth = 16;   // bits per pixel
+bool fillOnceOpen = false;      // Yes where full screen is the ordinary window filled
+
+// Where full screen fills the ordinary window: switches with it open and
+// current; when the switch fails, the program goes on in an ordinary
+// window, framed: a new one, since mutter hides a mapped window whose
+// frame comes back.
+bool fillWindow(bool sizeGiven)
+{
+    if (switchDisplayMode(FullScreenKind::filledWindow, gameModeWidth, gameModeHeight,
+                          gameModeDepth))
+        return true;
+    const int frameless = glutGetWindow();
+    glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
+                        ~static_cast<unsigned>(GLUT_BORDERLESS));
+    glutCreateWindow(programTitle);
+    presentWindow(sizeGiven);
+    glutDestroyWindow(frameless);
+    return false;
+}
 } // namespace
+
+void openWindow(bool sizeGiven)
+{
+    setupFullScreen();
+    if (!fullScreen) // no game mode: the ordinary window, frameless if it is to be filled
+        glutCreateWindow(programTitle);
+    presentWindow(sizeGiven);
+    if (fillOnceOpen)
+        fullScreen = fillWindow(sizeGiven);
+}
 
 void setupFullScreen()
 {
+    fillOnceOpen = false;
     fullScreen = startChoice == askAtStart ? askFullScreen() : startChoice == fullScreenAtStart;
     if (!fullScreen)
         return;
@@ -31,44 +60,24 @@ void setupFullScreen()
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }
-    fullScreenKind = fullScreenKindOfDisplay();
-    if (fullScreenKind == FullScreenKind::filledWindow) {
-        // Switched once the window is open (fillWindowIfFullScreen), which
-        // opens without a frame: mutter 48 frames X windows through an X
-        // client of its own, and Xwayland emulates 640x480 only for a
-        // window that is no other client's child.
+    if (fullScreenKindOfDisplay() == FullScreenKind::filledWindow) {
+        // Switched once the window is open (openWindow), which opens
+        // without a frame: mutter 48 frames X windows through an X client
+        // of its own, and Xwayland emulates 640x480 only for a window that
+        // is no other client's child.
         glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) |
                             GLUT_BORDERLESS);
+        fullScreen = false;
+        fillOnceOpen = true;
         return;
     }
-    fullScreen = switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
+    fullScreen =
+        switchDisplayMode(FullScreenKind::gameMode, gameModeWidth, gameModeHeight, gameModeDepth);
     // On X11 the toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible 640x480 screen. Fit it to the mode.
     if (fullScreen)
         glutReshapeWindow(gameModeWidth, gameModeHeight);
-}
-
-bool needsOrdinaryWindow()
-{
-    return !fullScreen || fullScreenKind == FullScreenKind::filledWindow;
-}
-
-void fillWindowIfFullScreen(bool sizeGiven)
-{
-    if (!fullScreen || fullScreenKind != FullScreenKind::filledWindow)
-        return;
-    fullScreen = switchDisplayMode(fullScreenKind, gameModeWidth, gameModeHeight, gameModeDepth);
-    if (fullScreen)
-        return;
-    // It stays a window, framed: a new one, since mutter hides a mapped
-    // window whose frame comes back.
-    const int frameless = glutGetWindow();
-    glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
-                        ~static_cast<unsigned>(GLUT_BORDERLESS));
-    glutCreateWindow(programTitle);
-    presentWindow(sizeGiven);
-    glutDestroyWindow(frameless);
 }
 
 void setupRendering()

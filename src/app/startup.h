@@ -5,20 +5,19 @@
 // The windows' title, in the taskbar and Alt+Tab too.
 inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
 
+// Opens the program's window, the one place that does: full screen when the
+// command line or the question says so and the display really switches,
+// whichever way it goes full screen there (see FullScreenKind), else the
+// ordinary window. Either way presented to the desktop (presentWindow, by
+// `sizeGiven`) and current; the outcome is in fullScreen.
+void openWindow(bool sizeGiven);
+
 // Asks the full-screen question (unless the command line answered it) and,
-// on Yes, switches to 640x480 at 16 bits if the display offers it and
-// really switches: in game mode at once, or, where full screen is the
-// ordinary window filled (see FullScreenKind), once it is open. Leaves the
-// outcome in fullScreen.
+// on Yes, switches to 640x480 at 16 bits if the display offers it: game
+// mode is entered here; a filled window is left to openWindow, which
+// switches once the window is open. Leaves in fullScreen whether the game
+// mode is in use.
 void setupFullScreen();
-
-// Whether main opens the ordinary window: always but in game mode.
-bool needsOrdinaryWindow();
-
-// With the ordinary window open, where full screen fills it: switches and
-// fills it; when the switch fails, falls back to an ordinary window, framed
-// (presented as main presents it, by `sizeGiven`).
-void fillWindowIfFullScreen(bool sizeGiven);
 
 // Prints the driver report and key legend, samples the clock and sets the
 // fixed rendering state. Needs a current GL context.
