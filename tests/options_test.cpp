@@ -1,11 +1,224 @@
-// The -geometry reader and what it hands the toolkit, without a display.
+// The command line read, the -geometry reader and what it hands the
+// toolkit, without a display.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 
 namespace {
+struct CommandLineCase {
+    const char* name;
+    std::vector<const char*> args; // after the program's name
+    CommandLine::Outcome outcome;
+    StartChoice start;
+    const char* displayName; // nullptr: none
+    const char* geometry;    // nullptr: none
+    int geometryAt;
+    const char* message; // the whole refusal line, when refused
+};
+
+std::string text(const char* s)
+{
+    return s != nullptr ? s : "(null)";
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsWhatItAsks)
+{
+    const CommandLineCase& c = GetParam();
+    std::vector<const char*> argv = {"taravelle"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    const CommandLine line = parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(line.outcome, c.outcome);
+    if (c.outcome == CommandLine::refused) {
+        EXPECT_EQ(std::string("taravelle: ") + line.before + line.argument + line.after, c.message);
+        return;
+    }
+    EXPECT_EQ(line.options.start, c.start);
+    EXPECT_EQ(text(line.options.displayName), text(c.displayName));
+    EXPECT_EQ(text(line.options.geometry), text(c.geometry));
+    EXPECT_EQ(line.geometryAt, c.geometryAt);
+    if (c.geometryAt > 0) {
+        EXPECT_EQ(line.options.geometry, argv[static_cast<std::size_t>(c.geometryAt)])
+            << "the value itself, not a copy";
+    }
+}
+
+const auto ask = StartChoice::ask;
+const auto start = CommandLine::start;
+const auto refused = CommandLine::refused;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"Nothing", {}, start, ask, nullptr, nullptr, 0, ""},
+        CommandLineCase{"FullScreen",
+                        {"--fullscreen"},
+                        start,
+                        StartChoice::fullScreen,
+                        nullptr,
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{
+            "Window", {"--window"}, start, StartChoice::window, nullptr, nullptr, 0, ""},
+        CommandLineCase{"WindowTwice",
+                        {"--window", "--window"},
+                        start,
+                        StartChoice::window,
+                        nullptr,
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{"FullScreenAndWindow",
+                        {"--fullscreen", "-iconic", "--window"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: --fullscreen and --window cannot go together; try 'taravelle "
+                        "--help'"},
+        CommandLineCase{"Display", {"-display", ":3"}, start, ask, ":3", nullptr, 0, ""},
+        CommandLineCase{
+            "EmptyDisplayIsTheVariable", {"-display", ""}, start, ask, nullptr, nullptr, 0, ""},
+        CommandLineCase{"LastDisplayCounts",
+                        {"-display", ":3", "-display", ":4"},
+                        start,
+                        ask,
+                        ":4",
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{
+            "ValueIsNeverAnOption", {"-display", "--help"}, start, ask, "--help", nullptr, 0, ""},
+        CommandLineCase{"Geometry",
+                        {"--window", "-geometry", "200x100-0+5"},
+                        start,
+                        StartChoice::window,
+                        nullptr,
+                        "200x100-0+5",
+                        3,
+                        ""},
+        CommandLineCase{"LargestWindow",
+                        {"-geometry", "32767x32767"},
+                        start,
+                        ask,
+                        nullptr,
+                        "32767x32767",
+                        2,
+                        ""},
+        CommandLineCase{"WiderThanX11",
+                        {"-geometry", "32768x1"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: -geometry 32768x1: a window can be at most 32767x32767 pixels"},
+        CommandLineCase{"TallerThanX11",
+                        {"-geometry", "1x32768"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: -geometry 1x32768: a window can be at most 32767x32767 pixels"},
+        CommandLineCase{"EveryToolkitFlag",
+                        {"-iconic", "-direct", "-indirect", "-sync", "-gldebug"},
+                        start,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{"DisplayWithoutValue",
+                        {"--window", "-display"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: -display needs a value; try 'taravelle --help'"},
+        CommandLineCase{"GeometryWithoutValue",
+                        {"-geometry"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: -geometry needs a value; try 'taravelle --help'"},
+        CommandLineCase{"Unknown",
+                        {"--bogus"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: unknown argument '--bogus'; try 'taravelle --help'"},
+        CommandLineCase{"ToolkitFlagWithAValue",
+                        {"-iconic", "yes"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: unknown argument 'yes'; try 'taravelle --help'"},
+        CommandLineCase{"UnknownBeforeHelp",
+                        {"--bogus", "--help"},
+                        refused,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        "taravelle: unknown argument '--bogus'; try 'taravelle --help'"},
+        CommandLineCase{"HelpBeforeUnknown",
+                        {"--help", "--bogus"},
+                        CommandLine::help,
+                        ask,
+                        nullptr,
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{"HelpAfterToolkitOptions",
+                        {"-display", ":1", "-sync", "--help"},
+                        CommandLine::help,
+                        ask,
+                        ":1",
+                        nullptr,
+                        0,
+                        ""},
+        CommandLineCase{"Version",
+                        {"--window", "--version"},
+                        CommandLine::version,
+                        StartChoice::window,
+                        nullptr,
+                        nullptr,
+                        0,
+                        ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the toolkit is handed: -geometry filled in, every other argument as
+// it was.
+TEST(ReadCommandLineTest, HandsTheToolkitTheGeometryFilledIn)
+{
+    char program[] = "taravelle", window[] = "--window", option[] = "-geometry", value[] = "-0-0",
+         flag[] = "-sync";
+    char* argv[] = {program, window, option, value, flag, nullptr};
+    const Options options = readCommandLine(5, argv);
+    EXPECT_EQ(options.start, StartChoice::window);
+    EXPECT_EQ(options.geometry, value) << "the value as given";
+    EXPECT_STREQ(argv[3], "350x350-0-0");
+    EXPECT_EQ(argv[0], program);
+    EXPECT_EQ(argv[1], window);
+    EXPECT_EQ(argv[2], option);
+    EXPECT_EQ(argv[4], flag);
+}
+
 struct ReadCase {
     const char* name;
     const char* value;

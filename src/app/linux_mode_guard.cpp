@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "app/linux_helpers.h"
-#include "app/options.h"
 #include "helper_protocol/helper_protocol.h"
 
 namespace {
@@ -48,7 +47,7 @@ GuardClaim startModeGuard(int width, int height)
     if (!helperPath(modeGuardName, path, sizeof path))
         return GuardClaim::unguarded; // no guard to start
     // "" leaves the guard, which inherits our environment, to $DISPLAY.
-    char* display = const_cast<char*>(displayName != nullptr ? displayName : "");
+    char display[] = "";
     char w[16], h[16];
     std::snprintf(w, sizeof w, "%d", width);
     std::snprintf(h, sizeof h, "%d", height);

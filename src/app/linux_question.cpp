@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include "app/linux_helpers.h"
-#include "app/options.h"
 #include "app/question.h"
 #include "app/x11_xwayland.h"
 
@@ -142,12 +141,11 @@ bool sessionBusPresent()
 
 QuestionAnswer runQuestionBox(const char* path)
 {
-    // The box opens where the program itself does, -display included:
-    // natively on a Wayland desktop only when the program's X display is
-    // that desktop's own Xwayland, on X11 otherwise (a VNC server, a nested
-    // X server, another seat), whatever GDK_BACKEND says.
-    if (displayName != nullptr)
-        setenv("DISPLAY", displayName, 1);
+    // The box opens where the program itself does, $DISPLAY (which
+    // -display sets): natively on a Wayland desktop only when the
+    // program's X display is that desktop's own Xwayland, on X11 otherwise
+    // (a VNC server, a nested X server, another seat), whatever
+    // GDK_BACKEND says.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     static char onWayland[] = "GDK_BACKEND=wayland,x11";
     static char onX11[] = "GDK_BACKEND=x11";

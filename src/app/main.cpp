@@ -17,21 +17,21 @@
 
 int main(int argc, char** argv)
 {
-    readCommandLine(argc, argv); // opens nothing, writes only --help and --version
-    prepareWindowSystem();
+    // Opens nothing; writes only --help, --version and a refusal.
+    const Options options = readCommandLine(argc, argv);
+    prepareWindowSystem(options);
 
     // The window's defaults go in before the toolkit reads -geometry; a
     // geometry it cannot read must not leave it a size of its own.
     glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
-    const bool sizeGiven = readGeometry(geometry).sized;
-    if (!sizeGiven)
+    if (!readGeometry(options.geometry).sized)
         glutInitWindowSize(defaultWindowSize, defaultWindowSize);
-    refuseWindowsTheDriverCannotDraw();
+    refuseWindowsTheDriverCannotDraw(options);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
 
-    openWindow(sizeGiven); // asks the question: full screen or the ordinary window
+    openWindow(options); // asks the question: full screen or the ordinary window
     setupRendering();
 
     glutDisplayFunc(renderFrame);

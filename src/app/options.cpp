@@ -5,20 +5,73 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/exit_status.h"
+#include "app/usage.h"
 #include "app/window.h"
-
-StartChoice startChoice = askAtStart;
-const char* displayName = nullptr;
-const char* geometry = nullptr;
 
 namespace {
 const unsigned long largestWindow = 32767; // pixels: X11 sizes are 16-bit, signed
 
-char filledGeometry[64]; // -geometry as handed to the toolkit, when filled in
+struct ToolkitOption {
+    const char* name;
+    bool takesValue; // the next argument is its value, whatever it looks like
+};
+// The toolkit's own options, as glutInit reads them.
+const ToolkitOption toolkitOptions[] = {
+    {"-display", true},   {"-geometry", true}, {"-iconic", false},  {"-direct", false},
+    {"-indirect", false}, {"-sync", false},    {"-gldebug", false},
+};
 
 bool is(const char* arg, const char* name)
 {
     return std::strcmp(arg, name) == 0;
+}
+
+const ToolkitOption* toolkitOption(const char* arg)
+{
+    for (const ToolkitOption& option : toolkitOptions) {
+        if (is(arg, option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Ends the reading with `before`, `argument` and `after` as its message.
+CommandLine& refuse(CommandLine& line, const char* before, const char* argument, const char* after)
+{
+    line.outcome = CommandLine::refused;
+    line.before = before;
+    line.argument = argument;
+    std::snprintf(line.after, sizeof line.after, "%s", after);
+    return line;
+}
+
+// --fullscreen or --window; both at once cannot be.
+bool choose(CommandLine& line, StartChoice choice)
+{
+    if (line.options.start != StartChoice::ask && line.options.start != choice) {
+        refuse(line, "", "--fullscreen and --window",
+               " cannot go together; try 'taravelle --help'");
+        return false;
+    }
+    line.options.start = choice;
+    return true;
+}
+
+// -geometry's value: sizes no X server makes are refused before anything
+// opens.
+bool takeGeometry(CommandLine& line, const char* value, int at)
+{
+    const WindowGeometry g = readGeometry(value);
+    if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {
+        refuse(line, "-geometry ", value, "");
+        std::snprintf(line.after, sizeof line.after, ": a window can be at most %lux%lu pixels",
+                      largestWindow, largestWindow);
+        return false;
+    }
+    line.options.geometry = value;
+    line.geometryAt = at;
+    return true;
 }
 
 // Writes the --help or --version text and exits; a text that cannot be
@@ -27,70 +80,73 @@ bool is(const char* arg, const char* name)
 {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "taravelle: write error: %s\n", std::strerror(errno));
-        std::exit(1);
+        std::exit(exitWriteError);
     }
-    std::exit(0);
+    std::exit(exitAnswered);
 }
 
-// A one-line message, exit status 2.
-[[noreturn]] void refuse(const char* what, const char* arg, const char* why)
+[[noreturn]] void refuseToStart(const char* before, const char* argument, const char* after)
 {
-    std::fprintf(stderr, "taravelle: %s%s%s\n", what, arg, why);
-    std::exit(2);
-}
-
-// The toolkit's options that take no value.
-bool isToolkitFlag(const char* arg)
-{
-    const char* const flags[] = {"-iconic", "-direct", "-indirect", "-sync", "-gldebug"};
-    for (const char* flag : flags) {
-        if (is(arg, flag))
-            return true;
-    }
-    return false;
+    std::fprintf(stderr, "taravelle: %s%s%s\n", before, argument, after);
+    std::exit(exitBadCommandLine);
 }
 } // namespace
 
-void readCommandLine(int argc, char** argv)
+CommandLine parseCommandLine(int argc, const char* const* argv)
 {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
-        if (asksForHelp(argv[i]))
-            answerWith(usageText);
-        if (is(argv[i], "--version")) {
-            char text[64];
-            std::snprintf(text, sizeof text, "taravelle %s\n", TARAVELLE_VERSION);
-            answerWith(text);
+        const char* arg = argv[i];
+        if (asksForHelp(arg)) {
+            line.outcome = CommandLine::help;
+            return line;
         }
-        // The toolkit's options that take a value: the value is not ours.
-        if (is(argv[i], "-display") || is(argv[i], "-geometry")) {
-            if (i + 1 >= argc)
-                refuse("", argv[i], " needs a value; try 'taravelle --help'");
-            if (is(argv[i], "-display")) // "" is $DISPLAY, for Xlib as for us
-                displayName = *argv[i + 1] != '\0' ? argv[i + 1] : nullptr;
-            if (is(argv[i], "-geometry")) {
-                const WindowGeometry g = readGeometry(argv[i + 1]);
-                if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {
-                    char why[64];
-                    std::snprintf(why, sizeof why, ": a window can be at most %lux%lu pixels",
-                                  largestWindow, largestWindow);
-                    refuse("-geometry ", argv[i + 1], why);
-                }
-                geometry = argv[i + 1];
-                argv[i + 1] = const_cast<char*>(
-                    geometryForToolkit(geometry, filledGeometry, sizeof filledGeometry));
-            }
-            ++i;
+        if (is(arg, "--version")) {
+            line.outcome = CommandLine::version;
+            return line;
+        }
+        if (is(arg, "--fullscreen") || is(arg, "--window")) {
+            if (!choose(line, is(arg, "--window") ? StartChoice::window : StartChoice::fullScreen))
+                return line;
             continue;
         }
-        if (is(argv[i], "--fullscreen") || is(argv[i], "--window")) {
-            const StartChoice choice = is(argv[i], "--window") ? windowAtStart : fullScreenAtStart;
-            if (startChoice != askAtStart && startChoice != choice)
-                refuse("", "--fullscreen and --window",
-                       " cannot go together; try 'taravelle --help'");
-            startChoice = choice;
-        } else if (!isToolkitFlag(argv[i]))
-            refuse("unknown argument '", argv[i], "'; try 'taravelle --help'");
+        const ToolkitOption* option = toolkitOption(arg);
+        if (option == nullptr)
+            return refuse(line, "unknown argument '", arg, "'; try 'taravelle --help'");
+        if (!option->takesValue)
+            continue;
+        if (i + 1 >= argc)
+            return refuse(line, "", arg, " needs a value; try 'taravelle --help'");
+        const char* value = argv[++i]; // the toolkit's, whatever it looks like
+        if (is(arg, "-display"))       // "" is $DISPLAY, for Xlib as for us
+            line.options.displayName = *value != '\0' ? value : nullptr;
+        else if (!takeGeometry(line, value, i))
+            return line;
     }
+    return line;
+}
+
+Options readCommandLine(int argc, char** argv)
+{
+    const CommandLine line = parseCommandLine(argc, argv);
+    switch (line.outcome) {
+    case CommandLine::help:
+        answerWith(usageText);
+    case CommandLine::version: {
+        char text[64];
+        std::snprintf(text, sizeof text, "taravelle %s\n", TARAVELLE_VERSION);
+        answerWith(text);
+    }
+    case CommandLine::refused:
+        refuseToStart(line.before, line.argument, line.after);
+    case CommandLine::start:
+        break;
+    }
+    static char filledGeometry[64]; // read by the toolkit with the rest of argv
+    if (line.geometryAt > 0)
+        argv[line.geometryAt] = const_cast<char*>(
+            geometryForToolkit(line.options.geometry, filledGeometry, sizeof filledGeometry));
+    return line.options;
 }
 
 namespace {
@@ -169,14 +225,14 @@ const char* geometryForToolkit(const char* value, char* buffer, std::size_t size
     return n > 0 && static_cast<std::size_t>(n) < size ? buffer : value;
 }
 
-void refuseWindowsTheDriverCannotDraw()
+void refuseWindowsTheDriverCannotDraw(const Options& options)
 {
-    const WindowGeometry g = readGeometry(geometry);
+    const WindowGeometry g = readGeometry(options.geometry);
     char limit[32] = "";
     if (g.sized && !driverDrawsWindowOf(static_cast<int>(g.width), static_cast<int>(g.height),
                                         limit, sizeof limit)) {
         char why[64];
         std::snprintf(why, sizeof why, ": the GL driver draws at most %s pixels", limit);
-        refuse("-geometry ", geometry, why);
+        refuseToStart("-geometry ", options.geometry, why);
     }
 }

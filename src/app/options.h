@@ -5,16 +5,28 @@
 
 #include <cstddef>
 
-enum StartChoice { askAtStart, fullScreenAtStart, windowAtStart };
+enum class StartChoice { ask, fullScreen, window };
 
-extern StartChoice startChoice; // from --fullscreen or --window, else ask
-extern const char* displayName; // the -display option's value, or nullptr for $DISPLAY
-extern const char* geometry;    // the -geometry option's value as given, or nullptr
+// What the command line asks of the program, read once at start and
+// handed to the steps that need it.
+struct Options {
+    StartChoice start = StartChoice::ask; // from --fullscreen or --window, else ask
+    const char* displayName = nullptr;    // -display's value, or nullptr for $DISPLAY
+    const char* geometry = nullptr;       // -geometry's value as given, or nullptr
+};
 
-// The --help text; each platform names its own toolkit options.
-extern const char usageText[];
-// Whether `arg` asks for that text: --help, and the platform's own spellings.
-bool asksForHelp(const char* arg);
+// A command line read without acting on it.
+struct CommandLine {
+    enum Outcome { start, help, version, refused };
+    Outcome outcome = start;
+    Options options;
+    int geometryAt = 0; // index in argv of -geometry's value, 0 when none
+    // When refused, the one-line message: before, argument and after it.
+    const char* before = "";
+    const char* argument = "";
+    char after[64] = "";
+};
+CommandLine parseCommandLine(int argc, const char* const* argv);
 
 inline constexpr int defaultWindowSize = 350; // pixels, width and height
 
@@ -34,14 +46,13 @@ WindowGeometry readGeometry(const char* value);
 const char* geometryForToolkit(const char* value, char* buffer, std::size_t size);
 
 // Before anything opens: answers --help and --version at once (exit 0, or
-// 1 when the text cannot be written), notes -display, --fullscreen and
-// --window, fills in -geometry (see geometryForToolkit) and refuses what no
-// window can be; any argument that is neither ours nor the toolkit's is an
-// error (message, exit 2).
-void readCommandLine(int argc, char** argv);
+// 1 when the text cannot be written), refuses what parseCommandLine refuses
+// (message, exit 2), and hands the toolkit -geometry filled in (see
+// geometryForToolkit), the one argument it changes in `argv`.
+Options readCommandLine(int argc, char** argv);
 
 // Once the display is open: a -geometry size the GL driver cannot draw is
 // an error (message, exit 2).
-void refuseWindowsTheDriverCannotDraw();
+void refuseWindowsTheDriverCannotDraw(const Options& options);
 
 #endif

@@ -11,16 +11,17 @@
 #include "scene_state/scene_state.h"
 
 namespace {
-const int gameModeWidth = 640;  // pixels
-const int gameModeHeight = 480; // pixels
-const int gameModeDepth = 16;   // bits per pixel
-bool fillOnceOpen = false;      // Yes where full screen is the ordinary window filled
+const int gameModeWidth = 640;              // pixels
+const int gameModeHeight = 480;             // pixels
+const int gameModeDepth = 16;               // bits per pixel
+StartChoice startChoice = StartChoice::ask; // the command line's, set by openWindow
+bool fillOnceOpen = false;                  // Yes where full screen is the ordinary window filled
 
 // Where full screen fills the ordinary window: switches with it open and
 // current; when the switch fails, the program goes on in an ordinary
 // window, framed: a new one, since mutter hides a mapped window whose
 // frame comes back.
-bool fillWindow(bool sizeGiven)
+bool fillWindow(const Options& options)
 {
     if (switchDisplayMode(FullScreenKind::filledWindow, gameModeWidth, gameModeHeight,
                           gameModeDepth))
@@ -29,26 +30,28 @@ bool fillWindow(bool sizeGiven)
     glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
                         ~static_cast<unsigned>(GLUT_BORDERLESS));
     glutCreateWindow(programTitle);
-    presentWindow(sizeGiven);
+    presentWindow(options);
     glutDestroyWindow(frameless);
     return false;
 }
 } // namespace
 
-void openWindow(bool sizeGiven)
+void openWindow(const Options& options)
 {
+    startChoice = options.start;
     setupFullScreen();
     if (!fullScreen) // no game mode: the ordinary window, frameless if it is to be filled
         glutCreateWindow(programTitle);
-    presentWindow(sizeGiven);
+    presentWindow(options);
     if (fillOnceOpen)
-        fullScreen = fillWindow(sizeGiven);
+        fullScreen = fillWindow(options);
 }
 
 void setupFullScreen()
 {
     fillOnceOpen = false;
-    fullScreen = startChoice == askAtStart ? askFullScreen() : startChoice == fullScreenAtStart;
+    fullScreen =
+        startChoice == StartChoice::ask ? askFullScreen() : startChoice == StartChoice::fullScreen;
     if (!fullScreen)
         return;
 

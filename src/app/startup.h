@@ -2,15 +2,17 @@
 #ifndef TARAVELLE_STARTUP_H
 #define TARAVELLE_STARTUP_H
 
+#include "app/options.h"
+
 // The windows' title, in the taskbar and Alt+Tab too.
 inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
 
 // Opens the program's window, the one place that does: full screen when the
 // command line or the question says so and the display really switches,
 // whichever way it goes full screen there (see FullScreenKind), else the
-// ordinary window. Either way presented to the desktop (presentWindow, by
-// `sizeGiven`) and current; the outcome is in fullScreen.
-void openWindow(bool sizeGiven);
+// ordinary window. Either way presented to the desktop (presentWindow) and
+// current; the outcome is in fullScreen.
+void openWindow(const Options& options);
 
 // Asks the full-screen question (unless the command line answered it) and,
 // on Yes, switches to 640x480 at 16 bits if the display offers it: game

@@ -5,4 +5,8 @@
 // Switches the display back to it, whatever the toolkit's state.
 void restoreDesktopMode();
 
+// The display device -display names, or nullptr for the primary display;
+// kept by prepareWindowSystem.
+const char* displayDevice();
+
 #endif

@@ -10,7 +10,6 @@
 #include <GL/freeglut.h>
 
 #include "app/ending.h"
-#include "app/options.h"
 #include "app/win32_desktop_mode.h"
 
 namespace {
@@ -19,7 +18,7 @@ bool displayShows(int width, int height, int depth)
 {
     DEVMODEA mode = {};
     mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsA(displayName, ENUM_CURRENT_SETTINGS, &mode))
+    if (!EnumDisplaySettingsA(displayDevice(), ENUM_CURRENT_SETTINGS, &mode))
         return false;
     return static_cast<int>(mode.dmPelsWidth) == width &&
            static_cast<int>(mode.dmPelsHeight) == height &&
@@ -31,7 +30,7 @@ bool displayShows(int width, int height, int depth)
 void restoreDesktopMode()
 {
     // The mode kept in the registry: the desktop's own.
-    ChangeDisplaySettingsExA(displayName, nullptr, nullptr, 0, nullptr);
+    ChangeDisplaySettingsExA(displayDevice(), nullptr, nullptr, 0, nullptr);
 }
 
 FullScreenKind fullScreenKindOfDisplay()

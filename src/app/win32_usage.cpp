@@ -1,6 +1,6 @@
 // --help on Windows: the options and keys of the Windows build; "/?" and
 // "-?" ask for it too, as with Windows' own commands.
-#include "app/options.h"
+#include "app/usage.h"
 
 #include <cstring>
 

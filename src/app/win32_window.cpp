@@ -9,17 +9,26 @@
 
 #include <GL/freeglut.h>
 
-#include "app/options.h"
 #include "app/startup.h"
 #include "app/win32_desktop_mode.h"
 #include "scene_state/scene_state.h"
 
-void prepareWindowSystem()
+namespace {
+const char* device = nullptr; // -display's value
+} // namespace
+
+void prepareWindowSystem(const Options& options)
 {
     // The toolkit takes $DISPLAY as the display device's name when no
     // -display is given; on Windows it names an X display (Wine, Cygwin,
     // WSL set-ups), never a device. Only -display names one here.
     _putenv("DISPLAY=");
+    device = options.displayName;
+}
+
+const char* displayDevice()
+{
+    return device;
 }
 
 bool driverDrawsWindowOf(int, int, char*, int)
@@ -45,7 +54,7 @@ void leaveForeground()
 void returnToForeground()
 {
     away = false;
-    ChangeDisplaySettingsExA(displayName, &gameMode, nullptr, CDS_FULLSCREEN, nullptr);
+    ChangeDisplaySettingsExA(displayDevice(), &gameMode, nullptr, CDS_FULLSCREEN, nullptr);
     ShowWindow(window, SW_RESTORE);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
@@ -87,7 +96,7 @@ unsigned dpiOf(HWND w)
 }
 } // namespace
 
-void presentWindow(bool sizeGiven)
+void presentWindow(const Options& options)
 {
     window = WindowFromDC(wglGetCurrentDC());
     toolkitWindowProc = reinterpret_cast<WNDPROC>(
@@ -95,12 +104,13 @@ void presentWindow(bool sizeGiven)
     if (fullScreen) {
         glutSetWindowTitle(programTitle);
         gameMode.dmSize = sizeof gameMode;
-        EnumDisplaySettingsA(displayName, ENUM_CURRENT_SETTINGS, &gameMode);
+        EnumDisplaySettingsA(displayDevice(), ENUM_CURRENT_SETTINGS, &gameMode);
         gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
         return;
     }
     // The default size is in pixels at 96 DPI, the system's 100 %.
     const unsigned dpi = dpiOf(window);
+    const bool sizeGiven = readGeometry(options.geometry).sized;
     if (!sizeGiven && dpi != USER_DEFAULT_SCREEN_DPI) {
         RECT client = {};
         GetClientRect(window, &client);

@@ -2,9 +2,13 @@
 #ifndef TARAVELLE_WINDOW_H
 #define TARAVELLE_WINDOW_H
 
+#include "app/options.h"
+
 // First thing, before anything opens a file or a connection: the process
-// as the window system's connection needs it.
-void prepareWindowSystem();
+// as the window system's connection needs it, and the display the options
+// name made the one every part of the program, its helpers and the toolkit
+// use (on X11, $DISPLAY; on Windows, the display device).
+void prepareWindowSystem(const Options& options);
 
 // Whether the GL driver can draw into a window of `width` x `height`
 // pixels; when not, `limit` names its largest ("16384x16384").
@@ -12,8 +16,8 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size);
 
 // The window is up and current, the game-mode one or the ordinary one:
 // tells the desktop what it is and fits it to the desktop's ways. The
-// ordinary window is sized by the monitor's DPI, where the window system
-// expects it, unless the command line gave its size.
-void presentWindow(bool sizeGiven);
+// ordinary window is placed by -geometry and sized by the monitor's DPI,
+// where the window system expects it, unless the command line gave its size.
+void presentWindow(const Options& options);
 
 #endif

@@ -15,7 +15,6 @@
 
 #include "app/ending.h"
 #include "app/linux_mode_guard.h"
-#include "app/options.h"
 #include "app/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
 #include "helper_protocol/x11_full_screen_claim.h"
@@ -53,7 +52,7 @@ bool displayShows(int width, int height)
 // connection, notes who has the keyboard, for giveFocusBack.
 bool pointerFree()
 {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return true; // the toolkit's connection reports it
     const Window root = DefaultRootWindow(display);
@@ -86,7 +85,7 @@ void giveFocusBack()
 {
     if (focusBefore == None || focusBefore == PointerRoot)
         return;
-    Display* display = XOpenDisplay(displayName);
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
     XSync(display, False);
@@ -160,7 +159,7 @@ bool claimWithoutGuard()
                  "taravelle: the display-mode guard (%s) could not start: if the program ends "
                  "without putting the display mode back, nothing will\n",
                  modeGuardName);
-    ownClaim = XOpenDisplay(displayName);
+    ownClaim = XOpenDisplay(nullptr);
     if (ownClaim == nullptr || claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
         return true;
     releaseOwnClaim();

@@ -1,5 +1,5 @@
 // --help on X11: the toolkit options and environment of the X11 build.
-#include "app/options.h"
+#include "app/usage.h"
 
 #include <cstring>
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,11 +18,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "app/options.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
 
-void prepareWindowSystem()
+void prepareWindowSystem(const Options& options)
 {
     // A closed standard stream would be taken by the next file or
     // connection opened, the X connection included, and the report written
@@ -33,6 +33,11 @@ void prepareWindowSystem()
     // A display that goes away must end the program through the toolkit's
     // own error report, not by the signal of the first write to its socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // -display names the display for everything that opens one: the
+    // toolkit (which reads -display too), the program's own connections,
+    // the guard and the question box.
+    if (options.displayName != nullptr)
+        setenv("DISPLAY", options.displayName, 1);
 }
 
 bool driverDrawsWindowOf(int width, int height, char* limit, int size)
@@ -41,7 +46,7 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
     if (width <= glutGet(GLUT_SCREEN_WIDTH) && height <= glutGet(GLUT_SCREEN_HEIGHT))
         return true;
     // A context of our own, on a window never mapped, just to read the limit.
-    Display* display = XOpenDisplay(displayName);
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return true; // the toolkit's display is there: let it report
     GLint largest[2] = {0, 0};
@@ -82,7 +87,7 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
 // A -geometry corner counted from the right or the bottom (-0-0) is the
 // frame's, as for other X programs: the window's gravity tells the window
 // manager so. The toolkit sets none, and has mapped the window already.
-void setGravityFromGeometry(Display* display, Window window)
+void setGravityFromGeometry(Display* display, Window window, const char* geometry)
 {
     if (geometry == nullptr)
         return;
@@ -114,7 +119,7 @@ void setGravityFromGeometry(Display* display, Window window)
 } // namespace
 
 // The X server has one DPI, which the toolkit's sizes do not follow.
-void presentWindow(bool /*sizeGiven*/)
+void presentWindow(const Options& options)
 {
     // Window managers neither list nor name the game-mode window
     // (override-redirect), but tools and compositor rules still tell
@@ -130,7 +135,7 @@ void presentWindow(bool /*sizeGiven*/)
     // The corner first: the window names itself as this program's once it
     // is in its place, and stays mapped from then on.
     if (!gameMode)
-        setGravityFromGeometry(display, window);
+        setGravityFromGeometry(display, window, options.geometry);
 
     char instance[] = "taravelle";
     char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass

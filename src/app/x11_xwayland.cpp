@@ -6,8 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "app/options.h"
-
 namespace {
 bool hasXwaylandOutput(Display* display)
 {
@@ -33,7 +31,7 @@ bool hasXwaylandOutput(Display* display)
 
 bool displayIsXwayland()
 {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
     // Xwayland 23.1 and later name themselves by an extension; older ones

@@ -1,0 +1,11 @@
+// The exit statuses the program chooses itself. Escape's 1 is the quit
+// command's (input/keys.cpp); the toolkit ends with 1 when it loses its
+// display, and a signal ends the program with 128 + its number.
+#ifndef TARAVELLE_EXIT_STATUS_H
+#define TARAVELLE_EXIT_STATUS_H
+
+inline constexpr int exitAnswered = 0;   // --help or --version written
+inline constexpr int exitWriteError = 1; // --help or --version could not be written
+inline constexpr int exitBadCommandLine = 2;
+
+#endif
