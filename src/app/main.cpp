@@ -2,10 +2,8 @@
 // at speeds tied to elapsed time, drawn with OpenGL 1.1 under GLUT.
 //
 // At start it asks whether to run full screen (640x480, 16 bits per pixel)
-// or in a 350x350 window, then prints the driver's strings and the keys:
-//   Escape  quit
-//   1       antialiasing on/off
-//   2       wireframe on/off
+// or in a 350x350 window, then prints the driver's strings and the keys
+// (input/keys.h).
 #include <GL/freeglut.h>
 
 #include "app/options.h"

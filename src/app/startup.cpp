@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/question.h"
 #include "app/window.h"
+#include "input/keys.h"
 #include "scene_state/scene_state.h"
 
 namespace {
@@ -89,10 +90,9 @@ void setupRendering()
     std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-    std::printf("\nTouches :\n");
-    std::printf("\tESC - Quitter\n");
-    std::printf("\t1 - Activation/Arret de l'antialiasing\n");
-    std::printf("\t2 - Activation/Arret du mode filaire\n");
+    std::printf("%s", keyLegendHeading);
+    for (const KeyCommand& command : keyCommands)
+        std::printf("%s", command.legend);
     std::fflush(stdout); // show the report at once, even through a pipe
 
     lastTime = glutGet(GLUT_ELAPSED_TIME);

@@ -9,8 +9,6 @@
 #include "scene_state/scene_state.h"
 
 namespace {
-const unsigned char keyEscape = 27;
-
 // Smoothing of points, lines and polygons goes with blending, always
 // switched together in this order. The blend function stays GL's default.
 void setSmoothing(bool on)
@@ -30,11 +28,11 @@ void handleKey(unsigned char key, int /*x*/, int /*y*/)
     switch (key) {
     case keyEscape:
         quitProgram();
-    case '1':
+    case keyAntialiasing:
         antialiasing = !antialiasing;
         setSmoothing(antialiasing);
         break;
-    case '2':
+    case keyWireframe:
         polygonMode = polygonMode == GL_FILL ? GL_LINE : GL_FILL;
         glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
         break;

@@ -2,6 +2,23 @@
 #ifndef TARAVELLE_KEYS_H
 #define TARAVELLE_KEYS_H
 
+inline constexpr unsigned char keyEscape = 27;
+inline constexpr unsigned char keyAntialiasing = '1';
+inline constexpr unsigned char keyWireframe = '2';
+
+// Each key with its line in the console's legend (in French, printed at
+// start-up), in the order it lists them.
+struct KeyCommand {
+    unsigned char key;
+    const char* legend;
+};
+inline constexpr char keyLegendHeading[] = "\nTouches :\n";
+inline constexpr KeyCommand keyCommands[] = {
+    {keyEscape, "\tESC - Quitter\n"},
+    {keyAntialiasing, "\t1 - Activation/Arret de l'antialiasing\n"},
+    {keyWireframe, "\t2 - Activation/Arret du mode filaire\n"},
+};
+
 // Keyboard callback; the pointer position is ignored.
 void handleKey(unsigned char key, int x, int y);
 
