@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support/process.h"
 
 // A session bus of the test program's own, started on first use and ended
 // with the program: AT-SPI's client library connects once per process (it

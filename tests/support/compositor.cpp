@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "colours.h"
-#include "window_manager.h"
+#include "support/colours.h"
+#include "support/window_manager.h"
 
 using namespace std::chrono_literals;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "process.h"
-#include "xserver.h"
+#include "support/image.h"
+#include "support/process.h"
+#include "support/xserver.h"
 
 enum class CompositorKind { weston, kwin, mutter };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "demo_run.h"
+#include "support/demo_run.h"
 
 class Demo : public DemoRun {
   public:

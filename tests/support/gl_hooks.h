@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 #include <vector>
 
-#include "image.h"
+#include "support/image.h"
 
 namespace hooks {
 // Elapsed time served to glutGet(GLUT_ELAPSED_TIME) while scripted.

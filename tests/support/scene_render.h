@@ -2,8 +2,8 @@
 // tests compare it with the real program's frames.
 #pragma once
 
-#include "image.h"
 #include "scene/scene.h"
+#include "support/image.h"
 
 // The scene state and GL switches as at start-up: angles 0, smoothing and
 // blending off, filled polygons, not full screen.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "redirect.h"
+#include "support/redirect.h"
 
 // Runs `f` with standard output sent to a temporary file and returns what
 // it printed, byte for byte.

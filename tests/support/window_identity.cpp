@@ -5,8 +5,8 @@
 #include <climits>
 #include <unistd.h>
 
-#include "icon_sizes.h"
-#include "process.h"
+#include "support/icon_sizes.h"
+#include "support/process.h"
 
 void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
 {

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include "window_properties.h"
+#include "support/window_properties.h"
 
 // Checks, as gtest expectations, the class, process, machine and icon of
 // the demo's window `w` run as `pid`.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "gl_hooks.h"
-#include "xserver.h"
+#include "support/xserver.h"
 
 namespace {
 // Never deleted: the server ends with this process (see TearDown).

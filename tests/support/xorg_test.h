@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "xserver.h"
+#include "support/xserver.h"
 
 // The server in `server`, or the running test failed under CI and skipped
 // elsewhere (gtest then runs no test body after SetUp; a body checks

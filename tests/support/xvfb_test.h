@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "xserver.h"
+#include "support/xserver.h"
 
 // An Xvfb server in `server`, or the running test failed.
 inline void startXvfbForTest(std::unique_ptr<XServer>* server)
