@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/clock.h"
 #include "support/demo_run.h"
+#include "support/frame_log.h"
 #include "support/proc.h"
 #include "support/xserver.h"
 

@@ -17,6 +17,24 @@ inline constexpr Rgb faceColours[6] = {cyan, green, red, blue, magenta, yellow};
 struct Census {
     int faces = 0, other = 0;
 };
-// Over all of `img`, or over the part at (x, y) of `width` x `height`.
-Census census(const Image& img);
-Census census(const Image& img, int x, int y, int width, int height);
+// Over the part of `img` at (x0, y0) of `width` x `height`, or over all of it.
+inline Census census(const Image& img, int x0, int y0, int width, int height)
+{
+    Census c;
+    for (int y = y0; y < y0 + height; ++y) {
+        for (int x = x0; x < x0 + width; ++x) {
+            const Rgb p = img.at(x, y);
+            if (p == black)
+                continue;
+            bool face = false;
+            for (const Rgb& f : faceColours)
+                face = face || p == f;
+            face ? ++c.faces : ++c.other;
+        }
+    }
+    return c;
+}
+inline Census census(const Image& img)
+{
+    return census(img, 0, 0, img.width, img.height);
+}

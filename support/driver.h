@@ -12,7 +12,15 @@ struct DriverStrings {
 DriverStrings driverStrings(const std::string& display);
 
 // The console report the demo prints once its window exists.
-std::string expectedReport(const DriverStrings& d);
+inline std::string expectedReport(const DriverStrings& d)
+{
+    return d.vendor + "\n" + d.renderer + "\n" + d.version + "\n" +
+           "\nTouches :\n"
+           "\tESC - Quitter\n"
+           "\t1 - Activation/Arret de l'antialiasing\n"
+           "\t2 - Activation/Arret du mode filaire\n";
+}
 
 // The farewell printed on Escape.
-extern const char farewell[];
+inline constexpr char farewell[] =
+    "\nAuteur: Dorvane Quillemet\nhttps://dorvane-quillemet.example.org/\n";

@@ -23,7 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "clock.h"
+#include "frame_log.h"
 
 namespace {
 FILE* logFile = nullptr;

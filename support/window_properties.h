@@ -13,3 +13,8 @@ std::vector<unsigned long> cardinalsOf(Display* dpy, Window w, const char* prope
 
 // The StartupWMClass of the installed desktop entry in the source tree.
 std::string desktopEntryWindowClass();
+
+// Pixels, width and height, of each size the icon is rendered at for the
+// window and the theme: the build's own list (TARAVELLE_ICON_SIZES in
+// CMakeLists.txt), smallest first.
+inline constexpr int iconSizes[] = {TARAVELLE_ICON_SIZES};

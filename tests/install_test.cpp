@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "support/demo.h"
-#include "support/icon_sizes.h"
+#include "support/window_properties.h"
 #include "support/xvfb_test.h"
 
 using namespace std::chrono_literals;

@@ -5,7 +5,6 @@
 #include <climits>
 #include <unistd.h>
 
-#include "support/icon_sizes.h"
 #include "support/process.h"
 
 void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
