@@ -37,10 +37,11 @@ test-desktops:
 	cmake --build $(BUILD_DIR) --parallel
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-regex desktops
 
+# The bench needs the tests' support layer, not the tests (scripts/bench
+# builds what it runs).
 bench:
 	scripts/install-deps bench
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	cmake -S . -B $(BUILD_DIR) -DTARAVELLE_BENCH=ON $(CMAKE_FLAGS)
 	scripts/bench $(BUILD_DIR)
 
 screenshot:
