@@ -49,6 +49,7 @@ screenshot:
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
 	scripts/screenshot $(BUILD_DIR) docs/taravelle.png
+	scripts/screenshot --question $(BUILD_DIR) docs/question-box.png
 
 # taravelle_<version>_amd64.deb in the build folder.
 package: build
