@@ -51,7 +51,7 @@ const char* const programFiles[] = {"taravelle", "bench_same_frames", "bench_cle
 const int poseMs = 600;
 
 // Frame rate against the same-frames baseline may not fall below this:
-// between the real build and one made 5 % slower per frame (the README has
+// between the real build and one made 5 % slower per frame (docs/bench.md has
 // the runs behind it).
 const double frameRateLimit = 0.97;
 
@@ -149,7 +149,7 @@ std::unique_ptr<Session> start(Program program)
         askAsTheDemoDoes(*s->x, s->server->display());
     const long long launched = nowNs();
     // An empty shader cache of its own: every program compiles its shaders
-    // alike, whatever earlier runs left (the README says why it matters).
+    // alike, whatever earlier runs left (docs/bench.md says why it matters).
     std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
                                     "LD_PRELOAD=" + buildDir() + "/libframe_probe.so",
                                     "TARAVELLE_PROBE_COUNTER=" + s->counter,
