@@ -1,6 +1,7 @@
 #include "proc.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -81,7 +82,7 @@ std::optional<std::string> startingVariable(pid_t pid, const std::string& name)
 std::string uniqueMark()
 {
     static int count = 0;
-    return "TARAVELLE_TEST_MARK=" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    return std::string(markName) + "=" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
 std::vector<pid_t> processesMarked(const std::string& mark)
@@ -100,6 +101,16 @@ std::vector<pid_t> processesMarked(const std::string& mark)
     }
     closedir(proc);
     return found;
+}
+
+void endProcessesMarked(const std::string& mark)
+{
+    waitUntil(std::chrono::seconds(5), [&] {
+        const std::vector<pid_t> marked = processesMarked(mark);
+        for (const pid_t pid : marked)
+            kill(pid, SIGKILL);
+        return marked.empty();
+    });
 }
 
 std::string commandName(pid_t pid)

@@ -22,6 +22,39 @@ std::optional<std::string> startingVariable(pid_t pid, const std::string& name);
 std::string uniqueMark();
 // Live processes (zombies excluded) whose environment holds `mark`.
 std::vector<pid_t> processesMarked(const std::string& mark);
+// Kills every live process carrying `mark`, again until none is left (one
+// may start another as it goes), for at most a few seconds.
+void endProcessesMarked(const std::string& mark);
+
+// The name of the entries uniqueMark() makes.
+inline constexpr char markName[] = "TARAVELLE_TEST_MARK";
+
+// A mark of its own whose processes all end when it goes: what a test
+// started and whatever that started in turn (a bus daemon, its launcher,
+// a daemon that left its parent's group), also when the test fails half-way.
+class ProcessMark {
+  public:
+    ProcessMark() : entry_(uniqueMark()) {}
+    ~ProcessMark()
+    {
+        endProcessesMarked(entry_);
+    }
+    ProcessMark(const ProcessMark&) = delete;
+    ProcessMark& operator=(const ProcessMark&) = delete;
+
+    // "NAME=value", for a program's environment.
+    const std::string& entry() const
+    {
+        return entry_;
+    }
+    std::string value() const
+    {
+        return entry_.substr(entry_.find('=') + 1);
+    }
+
+  private:
+    std::string entry_;
+};
 
 // A process's command name (/proc/PID/comm), "" when it is gone.
 std::string commandName(pid_t pid);

@@ -330,6 +330,9 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
     const std::string busPath = runtime.path() + "/bus";
     const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(stale, 0);
+    // The daemon and what it starts (the accessibility bus) end with the
+    // test by this mark, the demo and what it starts by its own.
+    const ProcessMark daemonMark, mark;
     std::unique_ptr<Process> daemon;
     if (c.runtimeBus == RuntimeBus::stale) {
         sockaddr_un where = {};
@@ -339,8 +342,11 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
         ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
     } else if (c.runtimeBus == RuntimeBus::listening) {
         // The session's own configuration; what it starts goes with it.
-        daemon = std::make_unique<Process>(std::vector<std::string>{
-            "/usr/bin/dbus-daemon", "--session", "--nofork", "--address=unix:path=" + busPath});
+        daemon = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                     "--address=unix:path=" + busPath},
+            std::vector<std::string>{"DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path(),
+                                     "DBUS_SESSION_BUS_ADDRESS", daemonMark.entry()});
         ASSERT_TRUE(waitUntil(10s, [&] { return access(busPath.c_str(), F_OK) == 0; }))
             << daemon->err();
     }
@@ -350,17 +356,16 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
         return text;
     };
     const std::string address = inRuntime(c.address != nullptr ? c.address : "");
-    const std::string mark = uniqueMark();
     Demo demo(
         display(), {},
-        {mark, "XDG_RUNTIME_DIR=" + runtime.path(),
+        {mark.entry(), "XDG_RUNTIME_DIR=" + runtime.path(),
          c.address != nullptr ? "DBUS_SESSION_BUS_ADDRESS=" + address : "DBUS_SESSION_BUS_ADDRESS",
          "NO_AT_BRIDGE"});
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
     const std::vector<pid_t> children = childrenOf(demo.process().pid());
     ASSERT_FALSE(children.empty());
     const pid_t box = children.front();
-    const std::vector<pid_t> marked = processesMarked(mark);
+    const std::vector<pid_t> marked = processesMarked(mark.entry());
     ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
     EXPECT_EQ(startingVariable(box, "DBUS_SESSION_BUS_ADDRESS").value_or("(unset)"),
               inRuntime(c.boxAddress));
@@ -374,7 +379,7 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
     EXPECT_TRUE(waitUntil(5s,
                           [&] {
                               left.clear();
-                              for (const pid_t pid : processesMarked(mark))
+                              for (const pid_t pid : processesMarked(mark.entry()))
                                   left.push_back(commandName(pid));
                               return left.empty();
                           }))

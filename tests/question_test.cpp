@@ -88,6 +88,12 @@ class QuestionTest : public XvfbTest {
         if (HasFatalFailure())
             return;
         setenv("DISPLAY", display().c_str(), 1);
+        // The box this process starts has a runtime folder of its own and no
+        // session bus unless a test gives one; whatever it starts carries the
+        // test's mark and ends with the test.
+        runtime_.emplace("XDG_RUNTIME_DIR", runtimeDir_.path());
+        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        marked_.emplace(markName, mark_.value());
         x_ = std::make_unique<XConnection>(display());
         hooks::scriptedGameMode = true;
         hooks::gameModeEntered = 0;
@@ -104,6 +110,9 @@ class QuestionTest : public XvfbTest {
             std::signal(sig, SIG_DFL);
         x_.reset();
         server_.reset();
+        marked_.reset();
+        bus_.reset();
+        runtime_.reset();
     }
 
     // Answers the box shown by `asking` (running on another thread) with
@@ -126,6 +135,9 @@ class QuestionTest : public XvfbTest {
     }
 
     std::unique_ptr<XConnection> x_;
+    const TempDir runtimeDir_;
+    const ProcessMark mark_;
+    std::optional<ScopedEnv> runtime_, bus_, marked_;
 };
 
 struct AnswerCase {

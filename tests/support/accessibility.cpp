@@ -48,7 +48,8 @@ SessionBus* SessionBus::get(std::string* whyNot)
         std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
                                  "--print-address=1",
                                  "--address=unix:path=" + bus->dir_.path() + "/bus"},
-        std::vector<std::string>{"DISPLAY"});
+        std::vector<std::string>{"DISPLAY", "XDG_RUNTIME_DIR=" + bus->dir_.path(),
+                                 "DBUS_SESSION_BUS_ADDRESS", bus->mark_.entry()});
     std::string address;
     if (!waitUntil(std::chrono::seconds(20),
                    [&] {
@@ -73,7 +74,8 @@ SessionBus* SessionBus::get(std::string* whyNot)
 SessionBus::~SessionBus()
 {
     atspi_exit();
-    daemon_.reset(); // the daemon, and what it started in its group
+    daemon_.reset(); // the daemon, and what it started in its group; the
+                     // mark then ends whatever left the group
 }
 
 std::vector<Accessible> accessibleObjects(const SessionBus&, const std::string& application)

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/proc.h"
 #include "support/process.h"
 
 // A session bus of the test program's own, started on first use and ended
 // with the program: AT-SPI's client library connects once per process (it
 // cannot connect again after atspi_exit). The accessibility bus is started
-// on it when an application first asks; all of it goes with the program.
+// on it when an application first asks, in the bus's own runtime folder
+// (at-spi's socket is never one that another run shares); all of it goes
+// with the program, by its mark.
 // The bus sees no X display, so nothing lands on one that outlives a test.
 // Only those given its address use it: this process's own environment is
 // left as it was.
@@ -32,7 +35,8 @@ class SessionBus {
 
   private:
     SessionBus() = default;
-    TempDir dir_;
+    TempDir dir_; // its socket, and the runtime folder of what it starts
+    ProcessMark mark_;
     std::unique_ptr<Process> daemon_;
     std::string address_;
 };

@@ -1,4 +1,4 @@
-// An environment variable set for as long as this lives, then put back as
+// An environment variable set (or unset) for as long as this lives, then put back as
 // it was, unset included.
 #pragma once
 
@@ -8,11 +8,15 @@
 
 class ScopedEnv {
   public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    // Sets `name` to `value`, or unsets it when there is no value.
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv()
     {
