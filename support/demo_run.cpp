@@ -1,7 +1,9 @@
 #include "demo_run.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "proc.h"
 #include "window_properties.h"
 
 using namespace std::chrono_literals;
@@ -14,9 +16,21 @@ DemoRun::DemoRun(const std::string& display, const std::vector<std::string>& arg
     std::vector<std::string> argv = launcher;
     argv.push_back(program.empty() ? buildDir() + "/taravelle" : program);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> environment = {"DISPLAY=" + display};
+    const auto given = std::find_if(env.begin(), env.end(), [](const std::string& e) {
+        return e.rfind(std::string(markName) + "=", 0) == 0;
+    });
+    mark_ = given != env.end() ? *given : uniqueMark();
+    // Later entries win: `env` may give a runtime folder or a bus of its own.
+    std::vector<std::string> environment = {"DISPLAY=" + display,
+                                            "XDG_RUNTIME_DIR=" + runtime_.path(),
+                                            "DBUS_SESSION_BUS_ADDRESS", mark_};
     environment.insert(environment.end(), env.begin(), env.end());
     process_ = std::make_unique<Process>(argv, environment);
+}
+
+DemoRun::~DemoRun()
+{
+    endProcessesMarked(mark_);
 }
 
 Window DemoRun::waitForQuestion()

@@ -29,10 +29,16 @@ class DemoRun {
     // Runs the demo with `args`; `env` as for Process, with DISPLAY set to
     // `display` unless `env` says otherwise; `launcher` (a command and its
     // arguments) in front when the demo is to be started through it;
-    // `program` instead of the build folder's taravelle.
+    // `program` instead of the build folder's taravelle. The demo has a
+    // runtime folder of its own (XDG_RUNTIME_DIR) and no session bus unless
+    // `env` gives them, and a mark (uniqueMark(), or the one in `env`):
+    // whatever still carries it when this goes is ended.
     DemoRun(const std::string& display, const std::vector<std::string>& args = {},
             const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {},
             const std::string& program = "");
+    ~DemoRun();
+    DemoRun(const DemoRun&) = delete;
+    DemoRun& operator=(const DemoRun&) = delete;
 
     Process& process()
     {
@@ -61,5 +67,7 @@ class DemoRun {
 
   private:
     XConnection x_;
+    TempDir runtime_;
+    std::string mark_;
     std::unique_ptr<Process> process_;
 };
