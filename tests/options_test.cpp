@@ -2,10 +2,14 @@
 // toolkit, without a display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/usage.h"
+#include "input/keys.h"
 
 namespace {
 struct CommandLineCase {
@@ -301,4 +305,73 @@ TEST(GeometryForToolkitTest, ValueTooLongForTheBufferIsHandedOnAsGiven)
     const char* value = "+1000000000-1000000000";
     EXPECT_EQ(geometryForToolkit(value, buffer, sizeof buffer), value);
 }
+// --help: the shared parts and the platform's pieces, each once and in
+// their places, the keys as keys.h lists them.
+std::string usage()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    EXPECT_TRUE(writeUsage(out));
+    std::fclose(out);
+    std::string written(text, size);
+    std::free(text);
+    return written;
+}
+
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(UsageTest, HoldsEveryPieceOnceInItsPlace)
+{
+    const std::string text = usage();
+    const UsagePieces& p = platformUsage;
+    std::string keys = "Keys:\n";
+    for (const KeyCommand& command : keyCommands)
+        keys += command.usage;
+    const std::string inOrder[] = {
+        std::string("Usage: taravelle [--fullscreen | --window] [toolkit options]\n"
+                    "       taravelle ") +
+            p.synopsisHelp + " | --version\n\n",
+        p.startQuestion,
+        "\n" + keys + "\n" + p.fullScreenNotes + "Options:\n",
+        p.helpOption,
+        std::string("Toolkit options:\n") + p.displayOption + p.geometryOption + p.toolkitOptions +
+            "\nEnvironment:\n" + p.environment,
+    };
+    std::size_t at = 0;
+    for (const std::string& part : inOrder) {
+        EXPECT_EQ(count(text, part), 1u) << part;
+        const std::size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "in its place: " << part << "\nin:\n" << text;
+        at = found + part.size();
+    }
+    EXPECT_EQ(at, text.size()) << "the environment ends it";
+    EXPECT_EQ(count(text, "-geometry "), 1u) << "one line for -geometry";
+}
+
+struct HelpSpellingCase {
+    const char* arg;
+    bool asks;
+};
+
+class HelpSpellingTest : public ::testing::TestWithParam<HelpSpellingCase> {};
+
+TEST_P(HelpSpellingTest, AsksForHelpOnlyAsThePlatformSpellsIt)
+{
+    EXPECT_EQ(asksForHelp(GetParam().arg), GetParam().asks) << GetParam().arg;
+}
+
+// On X11, only --help: "/?" and "-?" are Windows' spellings.
+INSTANTIATE_TEST_SUITE_P(
+    X11, HelpSpellingTest,
+    ::testing::Values(HelpSpellingCase{"--help", true}, HelpSpellingCase{"--hel", false},
+                      HelpSpellingCase{"--help=", false}, HelpSpellingCase{"-help", false},
+                      HelpSpellingCase{"/?", false}, HelpSpellingCase{"-?", false},
+                      HelpSpellingCase{"", false}));
 } // namespace

@@ -74,11 +74,11 @@ bool takeGeometry(CommandLine& line, const char* value, int at)
     return true;
 }
 
-// Writes the --help or --version text and exits; a text that cannot be
-// written is an error, as with GNU tools.
-[[noreturn]] void answerWith(const char* text)
+// Ends after --help or --version; a text that cannot be written is an
+// error, as with GNU tools.
+[[noreturn]] void answered(bool written)
 {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    if (!written) {
         std::fprintf(stderr, "taravelle: write error: %s\n", std::strerror(errno));
         std::exit(exitWriteError);
     }
@@ -131,11 +131,11 @@ Options readCommandLine(int argc, char** argv)
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.outcome) {
     case CommandLine::help:
-        answerWith(usageText);
+        answered(writeUsage(stdout));
     case CommandLine::version: {
         char text[64];
         std::snprintf(text, sizeof text, "taravelle %s\n", TARAVELLE_VERSION);
-        answerWith(text);
+        answered(std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0);
     }
     case CommandLine::refused:
         refuseToStart(line.before, line.argument, line.after);
