@@ -140,6 +140,9 @@ TEST_F(FaultTest, DisplayGoingAwayDuringTheQuestion)
 
 // ---- bad command lines ------------------------------------------------------
 
+const char noDisplaySet[] = "taravelle: no display to open: DISPLAY is not set; set it (as in "
+                            "DISPLAY=:0), or start taravelle from a desktop session\n";
+
 // Wrong options or no display: the program ends with a message and opens
 // nothing; none may hang or crash.
 struct BadCommandLineCase {
@@ -178,16 +181,30 @@ TEST_P(BadCommandLineTest, EndsWithAMessageAndOpensNothing)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, BadCommandLineTest,
     ::testing::Values(
-        // No display to open.
-        BadCommandLineCase{"NoDisplay", {}, {"DISPLAY"}, -1, "failed to open display"},
-        BadCommandLineCase{"EmptyDisplay", {}, {"DISPLAY="}, -1, "failed to open display"},
-        BadCommandLineCase{"DisplayOptionNamesNoServer",
-                           {"-display", ":64999"},
+        // No display to open: the program's own line and status, before
+        // the toolkit's.
+        BadCommandLineCase{"NoDisplay", {}, {"DISPLAY"}, 3, noDisplaySet, true},
+        BadCommandLineCase{"EmptyDisplay", {}, {"DISPLAY="}, 3, noDisplaySet, true},
+        BadCommandLineCase{"EmptyDisplayOptionIsTheVariable",
+                           {"-display", ""},
                            {"DISPLAY"},
-                           -1,
-                           "failed to open display"},
-        BadCommandLineCase{
-            "DisplayVariableNamesNoServer", {}, {"DISPLAY=:64998"}, -1, "failed to open display"},
+                           3,
+                           noDisplaySet,
+                           true},
+        BadCommandLineCase{"DisplayOptionNamesNoServer",
+                           {"--window", "-display", ":64999"},
+                           {},
+                           3,
+                           "taravelle: cannot open display ':64999'; set DISPLAY (or -display) to "
+                           "an X display that runs, or start taravelle from a desktop session\n",
+                           true},
+        BadCommandLineCase{"DisplayVariableNamesNoServer",
+                           {"--fullscreen"},
+                           {"DISPLAY=:64998"},
+                           3,
+                           "taravelle: cannot open display ':64998'; set DISPLAY (or -display) to "
+                           "an X display that runs, or start taravelle from a desktop session\n",
+                           true},
         // The toolkit's options given wrongly.
         BadCommandLineCase{"DisplayWithoutValue",
                            {"-display"},
@@ -276,6 +293,54 @@ INSTANTIATE_TEST_SUITE_P(
                            "taravelle: unknown argument '%s%n%s'; try 'taravelle --help'\n",
                            true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// `make run` without a display fails, as the program does: only Escape's
+// status 1, besides 0, counts as success there. Run without its build step
+// (-o build), on the build folder given.
+ProcessResult makeRun(const std::string& buildFolder, const std::vector<std::string>& env,
+                      std::string* err)
+{
+    Process make({"/usr/bin/make", "-C", TARAVELLE_SOURCE_DIR, "-o", "build", "run",
+                  "BUILD_DIR=" + buildFolder},
+                 env);
+    const ProcessResult r = make.wait(60s);
+    *err = make.err();
+    return r;
+}
+
+TEST(MakeRunTest, FailsWithoutADisplay)
+{
+    std::string err;
+    const ProcessResult r = makeRun(buildDir(), {"DISPLAY"}, &err);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_NE(r.exitCode, 0) << err;
+    EXPECT_EQ(err.rfind(noDisplaySet, 0), 0u) << "the program's line first:\n" << err;
+    EXPECT_NE(err.find("Error 3"), std::string::npos) << err;
+}
+
+// The recipe's rule on the program's status, with a stand-in that ends with it.
+class MakeRunStatusTest : public ::testing::TestWithParam<std::pair<int, bool>> {};
+
+TEST_P(MakeRunStatusTest, SucceedsOnlyForZeroAndEscape)
+{
+    const auto [status, succeeds] = GetParam();
+    TempDir dir;
+    const std::string program = dir.path() + "/taravelle";
+    writeFile(program, "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    chmod(program.c_str(), 0755);
+    std::string err;
+    const ProcessResult r = makeRun(dir.path(), {}, &err);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode == 0, succeeds) << "make's status " << r.exitCode << ": " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, MakeRunStatusTest,
+                         ::testing::Values(std::pair{0, true}, std::pair{1, true},
+                                           std::pair{2, false}, std::pair{3, false},
+                                           std::pair{130, false}),
+                         [](const auto& info) {
+                             return "Status" + std::to_string(info.param.first);
+                         });
 
 // A size the X server takes but the GL driver cannot draw into: refused with
 // the driver's own limit, before the question or any window shows.

@@ -7,5 +7,6 @@
 inline constexpr int exitAnswered = 0;   // --help or --version written
 inline constexpr int exitWriteError = 1; // --help or --version could not be written
 inline constexpr int exitBadCommandLine = 2;
+inline constexpr int exitNoDisplay = 3; // the display to use did not open
 
 #endif

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     // Opens nothing; writes only --help, --version and a refusal.
     const Options options = readCommandLine(argc, argv);
     prepareWindowSystem(options);
+    refuseUnreachableDisplay();
 
     // The window's defaults go in before the toolkit reads -geometry; a
     // geometry it cannot read must not leave it a size of its own.

@@ -31,6 +31,11 @@ const char* displayDevice()
     return device;
 }
 
+void refuseUnreachableDisplay()
+{
+    // Nothing to open: Windows' desktop is always there.
+}
+
 bool driverDrawsWindowOf(int, int, char*, int)
 {
     return true; // not asked here: Windows refuses no window over the driver's limit

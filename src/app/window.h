@@ -10,6 +10,11 @@
 // use (on X11, $DISPLAY; on Windows, the display device).
 void prepareWindowSystem(const Options& options);
 
+// Just before the toolkit opens the display: one that does not open is an
+// error, said in one line (which display, and what to do), with status
+// exitNoDisplay; the toolkit's own report would read as an ordinary end.
+void refuseUnreachableDisplay();
+
 // Whether the GL driver can draw into a window of `width` x `height`
 // pixels; when not, `limit` names its largest ("16384x16384").
 bool driverDrawsWindowOf(int width, int height, char* limit, int size);

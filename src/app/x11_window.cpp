@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
 
@@ -38,6 +39,25 @@ void prepareWindowSystem(const Options& options)
     // the guard and the question box.
     if (options.displayName != nullptr)
         setenv("DISPLAY", options.displayName, 1);
+}
+
+void refuseUnreachableDisplay()
+{
+    Display* display = XOpenDisplay(nullptr); // $DISPLAY, as the toolkit will open it
+    if (display != nullptr) {
+        XCloseDisplay(display);
+        return;
+    }
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        std::fprintf(stderr, "taravelle: no display to open: DISPLAY is not set; set it (as in "
+                             "DISPLAY=:0), or start taravelle from a desktop session\n");
+    else
+        std::fprintf(stderr,
+                     "taravelle: cannot open display '%s'; set DISPLAY (or -display) to an X "
+                     "display that runs, or start taravelle from a desktop session\n",
+                     name);
+    std::exit(exitNoDisplay);
 }
 
 bool driverDrawsWindowOf(int width, int height, char* limit, int size)
