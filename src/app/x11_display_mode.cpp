@@ -18,6 +18,7 @@
 #include "app/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
 #include "helper_protocol/x11_full_screen_claim.h"
+#include "helper_protocol/x11_mode_line.h"
 
 namespace {
 const int grabWaitMs = 2000; // how long another client's pointer grab may delay full screen
@@ -37,12 +38,9 @@ bool displayShows(int width, int height)
     if (display == nullptr)
         return true; // nothing to ask: trust the toolkit
     int dotClock = 0;
-    XF86VidModeModeLine line = {};
-    if (!XF86VidModeGetModeLine(display, DefaultScreen(display), &dotClock, &line))
-        return false;
-    if (line.privsize > 0)
-        XFree(line.c_private);
-    return line.hdisplay == width && line.vdisplay == height;
+    XF86VidModeModeLine line;
+    return readModeLine(display, DefaultScreen(display), &dotClock, &line) &&
+           line.hdisplay == width && line.vdisplay == height;
 }
 
 // Whether the program can have the pointer, waiting up to grabWaitMs for

@@ -21,6 +21,7 @@
 
 #include "helper_protocol/helper_protocol.h"
 #include "helper_protocol/x11_full_screen_claim.h"
+#include "helper_protocol/x11_mode_line.h"
 
 namespace {
 const int programLink = guardLinkDescriptor; // the socket to the program
@@ -38,12 +39,8 @@ int displayGone(Display*)
 
 bool readMode(Display* display, int screen, Mode* mode)
 {
-    if (!XF86VidModeGetModeLine(display, screen, &mode->dotClock, &mode->line))
+    if (!readModeLine(display, screen, &mode->dotClock, &mode->line))
         return false;
-    if (mode->line.privsize > 0)
-        XFree(mode->line.c_private);
-    mode->line.privsize = 0;
-    mode->line.c_private = nullptr;
     XF86VidModeGetViewPort(display, screen, &mode->viewX, &mode->viewY);
     return true;
 }
