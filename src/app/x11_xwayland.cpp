@@ -1,12 +1,20 @@
 // Xwayland, a Wayland desktop's own X server, told apart from the others.
 #include "app/x11_xwayland.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
+// The last display asked about ($DISPLAY, which -display sets) and its answer: the
+// question box and full screen both ask, and each asking costs a connection.
+char askedName[256];
+bool asked = false;
+bool askedAnswer = false;
+
 bool hasXwaylandOutput(Display* display)
 {
     int event = 0, error = 0;
@@ -27,18 +35,30 @@ bool hasXwaylandOutput(Display* display)
     XRRFreeScreenResources(resources);
     return found;
 }
+
+bool isXwayland(Display* display)
+{
+    // Xwayland 23.1 and later name themselves by an extension; older ones
+    // only by the names of their outputs.
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) ||
+           hasXwaylandOutput(display);
+}
 } // namespace
 
 bool displayIsXwayland()
 {
+    const char* name = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    if (asked && std::strcmp(name, askedName) == 0)
+        return askedAnswer;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        return false;
-    // Xwayland 23.1 and later name themselves by an extension; older ones
-    // only by the names of their outputs.
-    int opcode = 0, event = 0, error = 0;
-    const bool xwayland =
-        XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) || hasXwaylandOutput(display);
+        return false; // not remembered: the toolkit's own opening reports it
+    const bool xwayland = isXwayland(display);
     XCloseDisplay(display);
+    // A name too long to keep is simply asked about again.
+    asked =
+        std::snprintf(askedName, sizeof askedName, "%s", name) < static_cast<int>(sizeof askedName);
+    askedAnswer = xwayland;
     return xwayland;
 }

@@ -3,7 +3,7 @@
 #ifndef TARAVELLE_X11_XWAYLAND_H
 #define TARAVELLE_X11_XWAYLAND_H
 
-// Asks the display named by -display, or $DISPLAY.
+// Asks the display named by -display, or $DISPLAY: once per name.
 bool displayIsXwayland();
 
 #endif
