@@ -375,27 +375,163 @@ class HeldUpTest : public FaultTest {
     const std::string log_ = temp_.path() + "/switches";
 };
 
-// Another program holds the pointer when Yes is answered (an open menu, a
-// tool waiting for a click): the program waits a little for it, then says
-// so and opens its window, the mode never switched.
-TEST_F(HeldUpTest, AnotherProgramsPointerGrabGivesTheWindow)
+// Another client's grab on the root, of the pointer or the keyboard, as an
+// open menu or a tool waiting for a click holds one.
+enum class Device { pointer, keyboard };
+
+class Grabber {
+  public:
+    Grabber(const std::string& display, Device device) : x_(display), device_(device) {}
+    ~Grabber()
+    {
+        release();
+    }
+    // Whether the grab is ours now.
+    bool grab()
+    {
+        Display* d = x_.get();
+        const int r = device_ == Device::pointer
+                          ? XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime)
+                          : XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                                          GrabModeAsync, CurrentTime);
+        XSync(d, False);
+        return r == GrabSuccess;
+    }
+    void release()
+    {
+        if (device_ == Device::pointer)
+            XUngrabPointer(x_.get(), CurrentTime);
+        else
+            XUngrabKeyboard(x_.get(), CurrentTime);
+        XSync(x_.get(), False);
+    }
+
+  private:
+    XConnection x_;
+    Device device_;
+};
+
+const char* deviceName(Device d)
 {
-    XConnection holder(display());
-    ASSERT_EQ(XGrabPointer(holder.get(), DefaultRootWindow(holder.get()), False, 0, GrabModeAsync,
-                           GrabModeAsync, None, None, CurrentTime),
-              GrabSuccess);
-    XSync(holder.get(), False);
-    Demo demo(display(), {"--fullscreen"}, scripted());
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << "the window instead of a full screen held up; " << demo.process().err();
-    EXPECT_EQ(readFile(log_), "") << "the mode never switched";
-    EXPECT_EQ(demo.process().err(),
-              "taravelle: another program holds the pointer; opening the window instead of full "
-              "screen\n");
-    XUngrabPointer(holder.get(), CurrentTime);
-    XSync(holder.get(), False);
-    demo.expectQuitOnEscape(w);
+    return d == Device::pointer ? "pointer" : "keyboard";
 }
+
+std::string heldLine(Device d)
+{
+    return std::string("taravelle: another program holds the ") + deviceName(d) +
+           "; opening the window instead of full screen\n";
+}
+
+class HeldInputTest : public HeldUpTest {
+  protected:
+    // Full screen settled: switched once, the report out, nothing on
+    // standard error, and the keyboard ours: Escape puts the mode back.
+    void expectFullScreenThatHears(Demo& demo)
+    {
+        ASSERT_TRUE(waitUntil(20s, [&] {
+            return demo.process().out().find("Touches") != std::string::npos;
+        })) << demo.process().err();
+        EXPECT_EQ(readFile(log_), "640x480\n");
+        EXPECT_EQ(ordinaryWindowsNamed(demo.x(), windowTitle), std::vector<Window>{});
+        EXPECT_EQ(demo.process().err(), "");
+        demo.expectQuitOnEscape();
+        EXPECT_EQ(readFile(log_), "640x480\n1024x768\n");
+    }
+    // The window settled instead, with its one line; the mode never
+    // switched, or put back (`switched`).
+    void expectWindowSayingHeld(Demo& demo, Window w, Device d, bool switched)
+    {
+        ASSERT_NE(w, 0u) << "the window instead of full screen held up; " << demo.process().err();
+        EXPECT_EQ(readFile(log_), switched ? "640x480\n1024x768\n" : "") << "no mode left switched";
+        EXPECT_EQ(demo.process().err(), heldLine(d));
+        demo.expectQuitOnEscape(w);
+    }
+};
+
+// Held when full screen is asked for, and let go after a while: waited for
+// up to 2 s from the program's first look. `releaseMs` counts from the
+// program's start, which comes a little before its first look: released at
+// 1.5 s it is seen; held to 3.5 s it is not. At 2 s either holds, but the
+// state it settles in is one of the two.
+struct HeldCase {
+    const char* name;
+    Device device;
+    int releaseMs;
+    enum { fullScreen, window, either } expected;
+};
+
+class HeldInputBoundTest : public HeldInputTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldInputBoundTest, FullScreenOrTheWindowWithItsLine)
+{
+    const HeldCase& c = GetParam();
+    Grabber other(display(), c.device);
+    ASSERT_TRUE(other.grab());
+    const auto started = std::chrono::steady_clock::now();
+    Demo demo(display(), {"--fullscreen"}, scripted());
+    // The other program's grab lasts this long, whatever the demo does.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(c.releaseMs));
+    other.release();
+    // Settled once the report is out: full screen, or the window.
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return demo.process().out().find("Touches") != std::string::npos;
+    })) << demo.process().err();
+    const bool fullScreen = readFile(log_) == "640x480\n";
+    if (c.expected == HeldCase::fullScreen || (c.expected == HeldCase::either && fullScreen))
+        expectFullScreenThatHears(demo);
+    else
+        expectWindowSayingHeld(demo, demo.waitForWindow(), c.device, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grabs, HeldInputBoundTest,
+    ::testing::Values(HeldCase{"PointerLetGoAt1500", Device::pointer, 1500, HeldCase::fullScreen},
+                      HeldCase{"PointerLetGoAt2000", Device::pointer, 2000, HeldCase::either},
+                      HeldCase{"PointerHeldTo3500", Device::pointer, 3500, HeldCase::window},
+                      HeldCase{"KeyboardLetGoAt1500", Device::keyboard, 1500, HeldCase::fullScreen},
+                      HeldCase{"KeyboardLetGoAt2000", Device::keyboard, 2000, HeldCase::either},
+                      HeldCase{"KeyboardHeldTo3500", Device::keyboard, 3500, HeldCase::window}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A grab that comes back: let go while the program looks (a menu closing),
+// taken again the moment the mode switches (another one opening), before
+// the toolkit's own grabs. Full screen must not stay switched without the
+// keyboard: the mode is put back and the window opens, with its line.
+class ComesBackTest : public HeldInputTest, public ::testing::WithParamInterface<Device> {};
+
+TEST_P(ComesBackTest, TheWindowWithItsLineAndTheModeBack)
+{
+    const Device device = GetParam();
+    const std::string mark = uniqueMark();
+    Grabber other(display(), device);
+    ASSERT_TRUE(other.grab());
+    std::vector<std::string> env = scripted();
+    env.push_back(mark);
+    Demo demo(display(), {"--fullscreen"}, env);
+    // The guard holds the claim: the program looks for grabs next.
+    XConnection& x = demo.x();
+    const Atom claim = XInternAtom(x.get(), "_TARAVELLE_FULL_SCREEN_S0", False);
+    ASSERT_TRUE(waitUntil(20s, [&] { return XGetSelectionOwner(x.get(), claim) != None; }))
+        << demo.process().err();
+    other.release();
+    // Watched closely: the toolkit grabs a few milliseconds after the switch.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (readFile(log_) != "640x480\n" && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200us);
+    ASSERT_EQ(readFile(log_), "640x480\n") << demo.process().err();
+    const bool cameBack = other.grab();
+    if (!cameBack) { // the toolkit was first: a full screen that hears
+        expectFullScreenThatHears(demo);
+        return;
+    }
+    const Window w = demo.waitForWindow();
+    other.release(); // Escape must reach the window
+    expectWindowSayingHeld(demo, w, device, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grabs, ComesBackTest, ::testing::Values(Device::pointer, Device::keyboard),
+                         [](const auto& info) { return std::string(deviceName(info.param)); });
 
 // Without its guard (not beside the program, or unable to start), full
 // screen says so, and the program itself holds the display's full screen

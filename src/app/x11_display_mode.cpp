@@ -7,7 +7,10 @@
 #include "app/display_mode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+#include <dlfcn.h>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -21,7 +24,11 @@
 #include "helper_protocol/x11_mode_line.h"
 
 namespace {
-const int grabWaitMs = 2000; // how long another client's pointer grab may delay full screen
+// Other clients' grabs of the pointer or the keyboard (an open menu, a
+// screenshot tool picking a window) may hold full screen up this long,
+// counted from the first look: a grab gone by then is seen (the last look
+// comes at or just after it), one still held gives the window.
+const int grabWaitMs = 2000;
 const int grabPollMs = 50;
 
 enum class Entered { nothing, gameMode, filledWindow };
@@ -29,6 +36,36 @@ Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
 Display* ownClaim = nullptr;        // holds full screen where no guard does
 Window focusBefore = None;          // the keyboard's window before game mode
+
+enum class Input { none, pointer, keyboard };
+timespec grabDeadline = {};        // on the monotonic clock
+bool toolkitGrabbing = false;      // inside glutEnterGameMode
+Input toolkitMissed = Input::none; // what the toolkit could not grab by the deadline
+
+void startGrabWait()
+{
+    clock_gettime(CLOCK_MONOTONIC, &grabDeadline);
+    grabDeadline.tv_sec += grabWaitMs / 1000;
+    grabDeadline.tv_nsec += (grabWaitMs % 1000) * 1000000L;
+    if (grabDeadline.tv_nsec >= 1000000000L) {
+        grabDeadline.tv_sec += 1;
+        grabDeadline.tv_nsec -= 1000000000L;
+    }
+}
+
+bool grabWaitOver()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > grabDeadline.tv_sec ||
+           (now.tv_sec == grabDeadline.tv_sec && now.tv_nsec >= grabDeadline.tv_nsec);
+}
+
+void pauseBetweenLooks()
+{
+    const timespec pause = {0, grabPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+}
 
 // Whether the current context's display shows `width` x `height` now.
 // Some toolkits go on when the switch fails; X11 keeps the server's depth.
@@ -43,32 +80,54 @@ bool displayShows(int width, int height)
            line.hdisplay == width && line.vdisplay == height;
 }
 
-// Whether the program can have the pointer, waiting up to grabWaitMs for
-// another client's grab to go (an open menu, a screenshot tool picking a
-// window). The toolkit retries its own grab for as long as one holds,
-// after it has switched the mode: the screen would stay black. On the same
-// connection, notes who has the keyboard, for giveFocusBack.
-bool pointerFree()
+// What another client holds at this moment, the pointer looked at first.
+Input heldElsewhere(Display* display)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return true; // the toolkit's connection reports it
     const Window root = DefaultRootWindow(display);
-    bool free = false;
-    for (int waited = 0;; waited += grabPollMs) {
-        free = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                            CurrentTime) == GrabSuccess;
-        if (free || waited >= grabWaitMs)
-            break;
-        const timespec pause = {0, grabPollMs * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
-    if (free)
-        XUngrabPointer(display, CurrentTime);
+    if (XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                     CurrentTime) != GrabSuccess)
+        return Input::pointer;
+    const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync,
+                                        CurrentTime) == GrabSuccess;
+    if (keyboard)
+        XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False); // let go before the toolkit asks
+    return keyboard ? Input::none : Input::keyboard;
+}
+
+// Waits until no other client holds the pointer or the keyboard, up to
+// the deadline; what is still held then.
+Input waitForInput(Display* display)
+{
+    Input held;
+    while ((held = heldElsewhere(display)) != Input::none && !grabWaitOver())
+        pauseBetweenLooks();
+    return held;
+}
+
+// Notes who has the keyboard now, for giveFocusBack.
+void noteFocus(Display* display)
+{
     int revert = 0;
     XGetInputFocus(display, &focusBefore, &revert);
-    XCloseDisplay(display);
-    return free;
+}
+
+// Xlib's own function `name`, which the program's definition hides.
+void* xlibsOwn(const char* name)
+{
+    void* function = dlsym(RTLD_NEXT, name);
+    if (function == nullptr)
+        std::abort();
+    return function;
+}
+
+void sayHeld(Input held)
+{
+    std::fprintf(stderr,
+                 "taravelle: another program holds the %s; opening the window instead of full "
+                 "screen\n",
+                 held == Input::pointer ? "pointer" : "keyboard");
 }
 
 int ignoreError(Display*, XErrorEvent*)
@@ -97,15 +156,30 @@ void giveFocusBack()
 
 bool enterGameMode(int width, int height)
 {
-    if (!pointerFree()) {
-        std::fprintf(stderr, "taravelle: another program holds the pointer; opening the window "
-                             "instead of full screen\n");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false; // the toolkit's connection reports it
+    startGrabWait();
+    const Input held = waitForInput(display);
+    if (held == Input::none)
+        noteFocus(display);
+    XCloseDisplay(display);
+    if (held != Input::none) {
+        sayHeld(held);
         return false;
     }
-    if (glutEnterGameMode() && displayShows(width, height))
+    // Another client may grab again between that look and the toolkit's
+    // own grabs: they wait out the rest of the time (see below).
+    toolkitGrabbing = true;
+    toolkitMissed = Input::none;
+    const bool switched = glutEnterGameMode() != 0;
+    toolkitGrabbing = false;
+    if (switched && toolkitMissed == Input::none && displayShows(width, height))
         return true;
-    glutLeaveGameMode(); // the switch failed after all
+    glutLeaveGameMode(); // the switch failed after all, or Escape would not reach us
     giveFocusBack();
+    if (toolkitMissed != Input::none)
+        sayHeld(toolkitMissed);
     return false;
 }
 
@@ -208,4 +282,38 @@ void restoreDisplayMode()
     if (display != nullptr)
         XSync(display, False); // the mode is back before the program goes
     giveFocusBack();
+}
+
+// The toolkit waits for its pointer grab for ever once it has switched the
+// mode, and never looks whether it got the keyboard. While it enters game
+// mode, both wait out the time left; a pointer still held elsewhere then is
+// reported had, so that the toolkit returns and the program leaves game
+// mode at once. The toolkit's calls reach these before Xlib's.
+int XGrabPointer(Display* display, Window window, Bool ownerEvents, unsigned int eventMask,
+                 int pointerMode, int keyboardMode, Window confineTo, Cursor cursor, Time time)
+{
+    static const auto real = reinterpret_cast<decltype(&XGrabPointer)>(xlibsOwn("XGrabPointer"));
+    int result;
+    while ((result = real(display, window, ownerEvents, eventMask, pointerMode, keyboardMode,
+                          confineTo, cursor, time)) != GrabSuccess &&
+           toolkitGrabbing && !grabWaitOver())
+        pauseBetweenLooks();
+    if (result == GrabSuccess || !toolkitGrabbing)
+        return result;
+    toolkitMissed = Input::pointer;
+    return GrabSuccess;
+}
+
+int XGrabKeyboard(Display* display, Window window, Bool ownerEvents, int pointerMode,
+                  int keyboardMode, Time time)
+{
+    static const auto real = reinterpret_cast<decltype(&XGrabKeyboard)>(xlibsOwn("XGrabKeyboard"));
+    int result;
+    while ((result = real(display, window, ownerEvents, pointerMode, keyboardMode, time)) !=
+               GrabSuccess &&
+           toolkitGrabbing && !grabWaitOver())
+        pauseBetweenLooks();
+    if (result != GrabSuccess && toolkitGrabbing && toolkitMissed == Input::none)
+        toolkitMissed = Input::keyboard;
+    return result;
 }
