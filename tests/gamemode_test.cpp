@@ -440,32 +440,50 @@ TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
     EXPECT_EQ(demo.process().out(), report + farewell);
 }
 // Full screen takes the keyboard and leaves nobody with it; however it
-// ends, the window that had the focus before (the terminal the program was
-// started from, here a window of the test's own) has it again.
+// ends (Escape, a signal the program catches, or the guard after a kill),
+// whoever had the focus before has it again: a window (the terminal the
+// program was started from, here a window of the test's own), the bare
+// server's own PointerRoot, or the root. A window gone by then leaves
+// PointerRoot, so keys still go somewhere.
+enum class FocusBefore { ownWindow, pointerRoot, root, ownWindowDestroyed };
+
 struct FocusCase {
     const char* name;
     int signal;       // how full screen ends: this signal, or 0 for Escape
     bool switchFails; // the switch fails and the ordinary window opens
+    FocusBefore before;
 };
 
 class GameModeFocusTest : public GameModeTest, public ::testing::WithParamInterface<FocusCase> {};
 
-TEST_P(GameModeFocusTest, TheWindowThatHadTheFocusHasItAgain)
+TEST_P(GameModeFocusTest, WhoeverHadTheFocusHasItAgain)
 {
     const FocusCase& c = GetParam();
     XConnection terminal(server_->display());
     Display* dpy = terminal.get();
-    const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 100, 0, 0, 0);
-    XMapWindow(dpy, own);
-    ASSERT_TRUE(waitUntil(5s, [&] { return terminal.viewable(own); }));
-    XSetInputFocus(dpy, own, RevertToPointerRoot, CurrentTime);
+    const Window root = DefaultRootWindow(dpy);
     const auto focus = [&] {
         Window w = None;
         int revert = 0;
         XGetInputFocus(dpy, &w, &revert);
         return w;
     };
-    ASSERT_EQ(focus(), own);
+    ASSERT_EQ(focus(), static_cast<Window>(PointerRoot)) << "a bare server's own focus";
+    Window own = None;
+    Window expected = PointerRoot;
+    if (c.before == FocusBefore::root) {
+        XSetInputFocus(dpy, root, RevertToNone, CurrentTime);
+        expected = root;
+    } else if (c.before != FocusBefore::pointerRoot) {
+        own = XCreateSimpleWindow(dpy, root, 0, 0, 200, 100, 0, 0, 0);
+        XMapWindow(dpy, own);
+        ASSERT_TRUE(waitUntil(5s, [&] { return terminal.viewable(own); }));
+        XSetInputFocus(dpy, own, RevertToPointerRoot, CurrentTime);
+        if (c.before == FocusBefore::ownWindow)
+            expected = own;
+    }
+    XSync(dpy, False);
+    ASSERT_EQ(focus(), c.before == FocusBefore::pointerRoot ? expected : own != None ? own : root);
 
     std::vector<std::string> env;
     if (c.switchFails)
@@ -474,27 +492,47 @@ TEST_P(GameModeFocusTest, TheWindowThatHadTheFocusHasItAgain)
     if (c.switchFails) {
         const Window win = demo.waitForWindow();
         ASSERT_NE(win, 0u) << demo.process().err();
-        EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+        EXPECT_TRUE(waitUntil(5s, [&] { return focus() == expected; })) << "focus on " << focus();
         demo.expectQuitOnEscape(win);
         return;
     }
     ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
     ASSERT_TRUE(hasTouches(demo));
-    EXPECT_NE(focus(), own) << "full screen has the keyboard";
+    EXPECT_NE(focus(), expected) << "full screen has the keyboard";
+    if (c.before == FocusBefore::ownWindowDestroyed) {
+        XDestroyWindow(dpy, own);
+        XSync(dpy, False);
+    }
     if (c.signal == 0) {
         demo.expectQuitOnEscape();
     } else {
         demo.process().kill(c.signal);
         ASSERT_FALSE(demo.process().wait(20s).timedOut);
     }
-    EXPECT_TRUE(waitUntil(5s, [&] { return focus() == own; })) << "focus on " << focus();
+    EXPECT_TRUE(waitForMode(demo.x(), 1024, 768, 5s));
+    // Settled: nothing the program started is left to change it again.
+    EXPECT_TRUE(waitUntil(5s, [&] {
+        return fullScreenClaim(demo.x()) == static_cast<Window>(None);
+    })) << "the guard goes";
+    EXPECT_EQ(focus(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, GameModeFocusTest,
-                         ::testing::Values(FocusCase{"Escape", 0, false},
-                                           FocusCase{"Sigterm", SIGTERM, false},
-                                           FocusCase{"FailedSwitch", 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, GameModeFocusTest,
+    ::testing::Values(
+        FocusCase{"Escape", 0, false, FocusBefore::ownWindow},
+        FocusCase{"Sigterm", SIGTERM, false, FocusBefore::ownWindow},
+        FocusCase{"FailedSwitch", 0, true, FocusBefore::ownWindow},
+        FocusCase{"KilledTheGuardGivesItBack", SIGKILL, false, FocusBefore::ownWindow},
+        FocusCase{"EscapePointerRoot", 0, false, FocusBefore::pointerRoot},
+        FocusCase{"SigtermPointerRoot", SIGTERM, false, FocusBefore::pointerRoot},
+        FocusCase{"KilledPointerRoot", SIGKILL, false, FocusBefore::pointerRoot},
+        FocusCase{"FailedSwitchPointerRoot", 0, true, FocusBefore::pointerRoot},
+        FocusCase{"EscapeRoot", 0, false, FocusBefore::root},
+        FocusCase{"KilledRoot", SIGKILL, false, FocusBefore::root},
+        FocusCase{"EscapeWindowGone", 0, false, FocusBefore::ownWindowDestroyed},
+        FocusCase{"KilledWindowGone", SIGKILL, false, FocusBefore::ownWindowDestroyed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- however the program ends ----------------------------------------------------
 

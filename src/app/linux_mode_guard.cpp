@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -77,6 +78,23 @@ GuardClaim startModeGuard(int width, int height)
     }
     guardLink = link[0];
     return GuardClaim::held;
+}
+
+void tellModeGuardTheFocus(std::uint32_t window, int revertTo)
+{
+    if (guardLink < 0)
+        return;
+    char message[guardFocusSize] = {guardFocus};
+    std::memcpy(message + 1, &window, sizeof window);
+    message[5] = static_cast<char>(revertTo);
+    for (std::size_t sent = 0; sent < sizeof message;) {
+        const ssize_t n = send(guardLink, message + sent, sizeof message - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // the guard is gone: it gives nothing back anyway
+        sent += static_cast<std::size_t>(n);
+    }
 }
 
 void releaseModeGuard()

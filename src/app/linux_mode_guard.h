@@ -3,6 +3,8 @@
 #ifndef TARAVELLE_LINUX_MODE_GUARD_H
 #define TARAVELLE_LINUX_MODE_GUARD_H
 
+#include <cstdint>
+
 enum class GuardClaim {
     held,     // the guard watches and holds full screen for this copy
     busy,     // another copy holds full screen on this display
@@ -11,6 +13,10 @@ enum class GuardClaim {
 
 // Starts the guard just before the switch to `width` x `height`.
 GuardClaim startModeGuard(int width, int height);
+
+// The keyboard focus before full screen (an X window, PointerRoot...), for
+// the guard to give back should the program end without doing so.
+void tellModeGuardTheFocus(std::uint32_t window, int revertTo);
 
 // After a switch that failed, or once the mode is back: the guard has
 // nothing left to do.

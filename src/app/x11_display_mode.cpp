@@ -6,6 +6,7 @@
 // keyboard.
 #include "app/display_mode.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include "app/linux_mode_guard.h"
 #include "app/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
+#include "helper_protocol/x11_focus.h"
 #include "helper_protocol/x11_full_screen_claim.h"
 #include "helper_protocol/x11_mode_line.h"
 
@@ -35,7 +37,9 @@ enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
 Display* ownClaim = nullptr;        // holds full screen where no guard does
-Window focusBefore = None;          // the keyboard's window before game mode
+bool focusNoted = false;            // whether the two below say anything
+Window focusBefore = None;          // the keyboard's before game mode: a window, PointerRoot...
+int focusRevertBefore = RevertToNone;
 
 enum class Input { none, pointer, keyboard };
 timespec grabDeadline = {};        // on the monotonic clock
@@ -106,11 +110,12 @@ Input waitForInput(Display* display)
     return held;
 }
 
-// Notes who has the keyboard now, for giveFocusBack.
+// Notes who has the keyboard now, for giveFocusBack and the guard.
 void noteFocus(Display* display)
 {
-    int revert = 0;
-    XGetInputFocus(display, &focusBefore, &revert);
+    XGetInputFocus(display, &focusBefore, &focusRevertBefore);
+    focusNoted = true;
+    tellModeGuardTheFocus(static_cast<std::uint32_t>(focusBefore), focusRevertBefore);
 }
 
 // Xlib's own function `name`, which the program's definition hides.
@@ -130,28 +135,19 @@ void sayHeld(Input held)
                  held == Input::pointer ? "pointer" : "keyboard");
 }
 
-int ignoreError(Display*, XErrorEvent*)
-{
-    return 0; // the window that had the focus may be gone by now
-}
-
-// The game-mode window takes the keyboard focus and leaves none behind: the
-// window that had it before (the terminal, often) has it again, where no
-// window manager gives it back.
+// The game-mode window takes the keyboard focus and leaves none behind:
+// whoever had it before (the terminal, often, or PointerRoot on a bare
+// server) has it again, where no window manager gives it back.
 void giveFocusBack()
 {
-    if (focusBefore == None || focusBefore == PointerRoot)
+    if (!focusNoted)
         return;
+    focusNoted = false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
-    XSync(display, False);
-    const auto toolkitHandler = XSetErrorHandler(ignoreError);
-    XSetInputFocus(display, focusBefore, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    XSetErrorHandler(toolkitHandler);
+    giveFocusTo(display, focusBefore, focusRevertBefore);
     XCloseDisplay(display);
-    focusBefore = None;
 }
 
 bool enterGameMode(int width, int height)

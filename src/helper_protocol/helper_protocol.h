@@ -20,5 +20,11 @@ inline constexpr char modeGuardName[] = "taravelle-guard";
 inline constexpr int guardLinkDescriptor = 3;
 inline constexpr char guardReady = 'r'; // holds full screen on the display for this copy
 inline constexpr char guardBusy = 'b';  // another copy holds it
+// After guardReady the program may tell the guard the keyboard focus it
+// had before full screen, to give back along with the mode: guardFocus,
+// then the window (4 bytes, the machine's own order) and where it
+// reverted to (1 byte), as XGetInputFocus said.
+inline constexpr char guardFocus = 'f';
+inline constexpr int guardFocusSize = 6; // the whole message
 
 #endif

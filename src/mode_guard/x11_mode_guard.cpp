@@ -7,11 +7,16 @@
 // claims the display's full screen with an X selection (one copy at a time:
 // a second copy would record the switched mode as the one to go back to),
 // answers guardReady (or guardBusy when another copy holds full screen),
-// then sleeps until the program's end of the socket closes. It maps no
-// window, takes no input, and ends when its display goes.
+// then sleeps until the program's end of the socket closes. Should it then
+// find the mode still switched, it puts it back and gives the keyboard
+// focus to whoever the program said had it before (guardFocus). It maps
+// no window, takes no input, and ends when its display goes.
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,11 +25,17 @@
 #include <unistd.h>
 
 #include "helper_protocol/helper_protocol.h"
+#include "helper_protocol/x11_focus.h"
 #include "helper_protocol/x11_full_screen_claim.h"
 #include "helper_protocol/x11_mode_line.h"
 
 namespace {
 const int programLink = guardLinkDescriptor; // the socket to the program
+
+// The focus the program had before full screen, once it has said.
+bool focusTold = false;
+Window focusBefore = None;
+int focusRevertBefore = RevertToNone;
 
 struct Mode {
     int dotClock = 0;
@@ -55,29 +66,42 @@ bool sameTiming(const XF86VidModeModeInfo& info, const Mode& mode)
 }
 
 // Switches back to `before` when the display still shows the program's
-// width x height.
-void putBack(Display* display, int screen, const Mode& before, int width, int height)
+// width x height; whether it did.
+bool putBack(Display* display, int screen, const Mode& before, int width, int height)
 {
     Mode now;
     if (!readMode(display, screen, &now))
-        return;
+        return false;
     if (now.line.hdisplay != width || now.line.vdisplay != height)
-        return; // put back already, or changed by someone else since
+        return false; // put back already, or changed by someone else since
     if (now.line.hdisplay == before.line.hdisplay && now.line.vdisplay == before.line.vdisplay)
-        return;
+        return false;
     int count = 0;
     XF86VidModeModeInfo** modes = nullptr;
     if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes))
-        return;
-    for (int i = 0; i < count; ++i) {
+        return false;
+    bool switched = false;
+    for (int i = 0; i < count && !switched; ++i) {
         if (sameTiming(*modes[i], before)) {
-            XF86VidModeSwitchToMode(display, screen, modes[i]);
+            switched = XF86VidModeSwitchToMode(display, screen, modes[i]);
             XF86VidModeSetViewPort(display, screen, before.viewX, before.viewY);
-            break;
         }
     }
     XFree(modes);
     XSync(display, False);
+    return switched;
+}
+
+// A message from the program: the focus before full screen.
+void noteFocus(const char (&message)[guardFocusSize])
+{
+    if (message[0] != guardFocus)
+        return;
+    std::uint32_t window = 0;
+    std::memcpy(&window, message + 1, sizeof window);
+    focusBefore = window;
+    focusRevertBefore = static_cast<signed char>(message[5]);
+    focusTold = true;
 }
 
 void answer(char byte)
@@ -90,6 +114,8 @@ void answer(char byte)
 // are read so that its going is noticed.
 void waitForTheProgram(Display* display)
 {
+    char message[guardFocusSize];
+    std::size_t have = 0;
     pollfd watched[] = {{programLink, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
     for (;;) {
         if (poll(watched, 2, -1) < 0) {
@@ -98,10 +124,15 @@ void waitForTheProgram(Display* display)
             return;
         }
         if (watched[0].revents != 0) {
-            char byte;
-            const ssize_t n = read(programLink, &byte, 1);
+            const ssize_t n = read(programLink, message + have, sizeof message - have);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
                 return;
+            if (n > 0)
+                have += static_cast<std::size_t>(n);
+            if (have == sizeof message) {
+                noteFocus(message);
+                have = 0;
+            }
         }
         if (watched[1].revents != 0) {
             while (XPending(display) > 0) { // a lost connection ends the guard here
@@ -132,8 +163,8 @@ int main(int argc, char** argv)
     if (claimFullScreen(display, screen)) {
         answer(guardReady);
         waitForTheProgram(display);
-        if (modes)
-            putBack(display, screen, before, width, height);
+        if (modes && putBack(display, screen, before, width, height) && focusTold)
+            giveFocusTo(display, focusBefore, focusRevertBefore);
     } else {
         answer(guardBusy);
     }
