@@ -535,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Grabs, ComesBackTest, ::testing::Values(Device::pointer
 
 // Without its guard (not beside the program, or unable to start), full
 // screen says so, and the program itself holds the display's full screen
-// for this copy alone: a second copy opens its window.
+// for this copy alone: a second copy opens its window, saying only why.
 TEST_F(HeldUpTest, WithoutItsGuardFullScreenSaysSoAndStillHoldsTheDisplay)
 {
     const std::string exe = demoBeside(nullptr);
@@ -556,9 +556,9 @@ TEST_F(HeldUpTest, WithoutItsGuardFullScreenSaysSoAndStillHoldsTheDisplay)
     Demo second(display(), {"--fullscreen"}, scripted(), {}, exe);
     const Window w = second.waitForWindow();
     ASSERT_NE(w, 0u) << "the second copy opens its window; " << second.process().err();
-    EXPECT_EQ(second.process().err(),
-              unguarded + "taravelle: another copy holds full screen on this display; opening the "
-                          "window\n");
+    EXPECT_EQ(second.process().err(), "taravelle: another copy holds full screen on this "
+                                      "display; opening the window\n")
+        << "one line, the one that matters";
     EXPECT_EQ(readFile(log_), "640x480\n") << "the second copy never switched";
     first.expectQuitOnEscape(); // full screen has the keyboard
     second.expectQuitOnEscape(w);

@@ -221,17 +221,20 @@ void releaseOwnClaim()
 
 // Without a guard the program holds full screen on the display itself,
 // through a connection of its own, so a second copy still opens its window.
+// The warning is for the copy that goes full screen: a second one says
+// only that another copy holds it.
 bool claimWithoutGuard()
 {
+    ownClaim = XOpenDisplay(nullptr);
+    if (ownClaim != nullptr && !claimFullScreen(ownClaim, DefaultScreen(ownClaim))) {
+        releaseOwnClaim();
+        return false;
+    }
     std::fprintf(stderr,
                  "taravelle: the display-mode guard (%s) could not start: if the program ends "
                  "without putting the display mode back, nothing will\n",
                  modeGuardName);
-    ownClaim = XOpenDisplay(nullptr);
-    if (ownClaim == nullptr || claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
-        return true;
-    releaseOwnClaim();
-    return false;
+    return true;
 }
 } // namespace
 
