@@ -697,6 +697,53 @@ INSTANTIATE_TEST_SUITE_P(Orders, GameModeTwoCopiesTest, ::testing::Values(true, 
                                                            : "WindowEndsFirst");
                          });
 
+// A second copy started while another is full screen asks nothing: the
+// question would show under the full-screen window, and the answer go to
+// the other copy. It says so in one line and opens its window, and the
+// first stays full screen.
+struct SecondCopyCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+};
+
+using SecondCopyTest = OnBothServersTest<SecondCopyCase>;
+
+TEST_P(SecondCopyTest, OpensItsWindowWithoutTheQuestion)
+{
+    const SecondCopyCase& c = param();
+    Demo first(display(), {"--fullscreen"}, fullScreenEnvironment());
+    ASSERT_TRUE(waitForFullScreen(first)) << shown(first) << "\n" << first.process().err();
+    ASSERT_TRUE(hasTouches(first));
+    Demo second(display(), c.args, fullScreenEnvironment());
+    const Window window = second.waitForWindow();
+    ASSERT_NE(window, 0u) << "nothing to answer before the window; " << second.process().err();
+    const std::string report = expectedReport(driverStrings(display()));
+    EXPECT_EQ(second.waitForOutput(report.size()), report);
+    EXPECT_TRUE(second.x().windowsNamed(questionTitle).empty()) << "no question was shown";
+    EXPECT_EQ(second.process().err(), c.err);
+    second.expectOrdinaryWindow(window);
+    EXPECT_TRUE(waitForFullScreen(first)) << "the first stays full screen: " << shown(first);
+
+    second.process().kill(SIGTERM); // the first's full screen has the keyboard
+    ASSERT_FALSE(second.process().wait(20s).timedOut);
+    first.expectQuitOnEscape();
+    EXPECT_TRUE(desktopModeBack(first)) << shown(first);
+}
+
+const char anotherCopy[] =
+    "taravelle: another copy holds full screen on this display; opening the window\n";
+const SecondCopyCase secondCopyCases[] = {{"Asking", {}, anotherCopy},
+                                          {"FullScreenOption", {"--fullscreen"}, anotherCopy},
+                                          {"WindowOption", {"--window"}, ""}};
+
+INSTANTIATE_TEST_SUITE_P(Copies, SecondCopyTest,
+                         ::testing::Combine(bothServers, ::testing::ValuesIn(secondCopyCases)),
+                         [](const auto& info) {
+                             return serverName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
 // Started with a signal ignored (nohup; a background job of a shell without
 // job control ignores SIGINT): full screen leaves it ignored, and
 // termination still puts the mode back.

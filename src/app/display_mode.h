@@ -14,6 +14,11 @@ enum class FullScreenKind {
 // Asked once, after the toolkit has opened the display.
 FullScreenKind fullScreenKindOfDisplay();
 
+// Whether full screen is this copy's to take: false, said in one line on
+// standard error, while another copy holds it on the display. Asked before
+// the question, which would show under the other copy's full screen.
+bool fullScreenFree();
+
 // Switches the display to `width` x `height` (and `depth` bits per pixel,
 // where the window system can change it) the `kind` way; a filled window
 // needs the ordinary window open and current. From just before the switch,

@@ -51,8 +51,12 @@ void openWindow(const Options& options)
 void setupFullScreen()
 {
     fillOnceOpen = false;
-    fullScreen =
-        startChoice == StartChoice::ask ? askFullScreen() : startChoice == StartChoice::fullScreen;
+    fullScreen = false;
+    // While another copy is full screen, no question: it would show under
+    // that copy's window, and the answer would go there.
+    if (startChoice == StartChoice::window || !fullScreenFree())
+        return;
+    fullScreen = startChoice == StartChoice::fullScreen || askFullScreen();
     if (!fullScreen)
         return;
 

@@ -14,7 +14,8 @@ inline constexpr char programTitle[] = "Taravelle (Quillemet Dorvane)";
 // current; the outcome is in fullScreen.
 void openWindow(const Options& options);
 
-// Asks the full-screen question (unless the command line answered it) and,
+// Asks the full-screen question (unless the command line answered it, or
+// another copy holds full screen on the display, see fullScreenFree) and,
 // on Yes, switches to 640x480 at 16 bits if the display offers it: game
 // mode is entered here; a filled window is left to openWindow, which
 // switches once the window is open. Leaves in fullScreen whether the game

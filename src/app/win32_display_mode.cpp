@@ -33,6 +33,11 @@ void restoreDesktopMode()
     ChangeDisplaySettingsExA(displayDevice(), nullptr, nullptr, 0, nullptr);
 }
 
+bool fullScreenFree()
+{
+    return true; // not told here: each copy switches as it is asked
+}
+
 FullScreenKind fullScreenKindOfDisplay()
 {
     return FullScreenKind::gameMode; // its window takes the keyboard here

@@ -219,6 +219,12 @@ void releaseOwnClaim()
     ownClaim = nullptr;
 }
 
+void sayAnotherCopyHoldsFullScreen()
+{
+    std::fprintf(stderr,
+                 "taravelle: another copy holds full screen on this display; opening the window\n");
+}
+
 // Without a guard the program holds full screen on the display itself,
 // through a connection of its own, so a second copy still opens its window.
 // The warning is for the copy that goes full screen: a second one says
@@ -238,6 +244,18 @@ bool claimWithoutGuard()
 }
 } // namespace
 
+bool fullScreenFree()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return true; // the toolkit's connection reports it
+    const bool claimed = fullScreenClaimed(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    if (claimed)
+        sayAnotherCopyHoldsFullScreen();
+    return !claimed;
+}
+
 FullScreenKind fullScreenKindOfDisplay()
 {
     return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
@@ -248,8 +266,7 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/
     const GuardClaim claim = startModeGuard(width, height);
     // The mode to go back to must stay the desktop's own: one copy at a time.
     if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard())) {
-        std::fprintf(stderr, "taravelle: another copy holds full screen on this display; opening "
-                             "the window\n");
+        sayAnotherCopyHoldsFullScreen();
         return false;
     }
     // Before the switch: a signal that comes while it is being made must

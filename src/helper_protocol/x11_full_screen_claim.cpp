@@ -17,15 +17,19 @@ Time serverTime(Display* display, Window window)
     return event.xproperty.time;
 }
 
+Atom claimName(Display* display, int screen)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "_TARAVELLE_FULL_SCREEN_S%d", screen);
+    return XInternAtom(display, name, False);
+}
 } // namespace
 
 // As window managers claim WM_Sn, so a copy that ended leaves no claim
 // behind.
 bool claimFullScreen(Display* display, int screen)
 {
-    char name[48];
-    std::snprintf(name, sizeof name, "_TARAVELLE_FULL_SCREEN_S%d", screen);
-    const Atom selection = XInternAtom(display, name, False);
+    const Atom selection = claimName(display, screen);
     // Never mapped: it only owns the selection.
     const Window owner = XCreateWindow(display, RootWindow(display, screen), -1, -1, 1, 1, 0, 0,
                                        InputOnly, CopyFromParent, 0, nullptr);
@@ -36,4 +40,9 @@ bool claimFullScreen(Display* display, int screen)
         XSetSelectionOwner(display, selection, owner, time);
     XUngrabServer(display);
     return free && XGetSelectionOwner(display, selection) == owner;
+}
+
+bool fullScreenClaimed(Display* display, int screen)
+{
+    return XGetSelectionOwner(display, claimName(display, screen)) != None;
 }

@@ -11,4 +11,7 @@
 // when another copy holds it.
 bool claimFullScreen(Display* display, int screen);
 
+// Whether a copy holds full screen on `screen` now.
+bool fullScreenClaimed(Display* display, int screen);
+
 #endif
