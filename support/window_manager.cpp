@@ -1,6 +1,8 @@
 #include "window_manager.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <sys/stat.h>
 
 #include "x11.h"
 
@@ -21,6 +23,49 @@ bool hasWindowManager(Display* dpy)
     return found;
 }
 
+long wmStateOf(Display* dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    XGetWindowProperty(dpy, w, wmState, 0, 1, False, wmState, &type, &format, &count, &after,
+                       &data);
+    const long state =
+        data != nullptr && count == 1 ? static_cast<long>(*reinterpret_cast<long*>(data)) : -1;
+    if (data != nullptr)
+        XFree(data);
+    return state;
+}
+
+namespace {
+// A client message to the root, where window managers listen for them.
+void tellWindowManager(Display* dpy, Window w, const char* type, long first, long second)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(dpy, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(dpy, False);
+}
+} // namespace
+
+void minimise(Display* dpy, Window w)
+{
+    tellWindowManager(dpy, w, "WM_CHANGE_STATE", IconicState, 0);
+}
+
+void activate(Display* dpy, Window w)
+{
+    tellWindowManager(dpy, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime); // 2: a pager
+}
+
 namespace {
 bool managed(XConnection& x)
 {
@@ -28,21 +73,38 @@ bool managed(XConnection& x)
 }
 } // namespace
 
-std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& display,
-                                                           std::string* whyNot)
+std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
+                                                    const std::vector<std::string>& argv,
+                                                    const std::string& display, std::string* whyNot)
 {
     std::unique_ptr<WindowManager> wm(new WindowManager());
     wm->dir_ = makeTempDir();
+    chmod(wm->dir_.c_str(), 0700); // a runtime folder too
+    // Its settings and runtime files in a folder of its own, no user's; a
+    // session bus that is not there, so none is launched for it.
     wm->process_ = std::make_unique<Process>(
-        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + wm->dir_,
-                                 "HOME=" + wm->dir_, "LD_PRELOAD"});
+        argv, std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + wm->dir_,
+                                       "XDG_RUNTIME_DIR=" + wm->dir_, "HOME=" + wm->dir_,
+                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + wm->dir_ + "/bus",
+                                       "GSETTINGS_BACKEND=memory", "LD_PRELOAD"});
     XConnection x(display);
     if (!waitUntil(20s, [&] { return managed(x) || !wm->process_->running(); }) || !managed(x)) {
-        *whyNot = "openbox did not take the screen: " + wm->process_->err();
+        *whyNot = name + " did not take the screen: " + wm->process_->err();
         return nullptr;
     }
     return wm;
+}
+
+std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& display,
+                                                           std::string* whyNot)
+{
+    return start("openbox", {"/usr/bin/openbox", "--sm-disable"}, display, whyNot);
+}
+
+std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& display,
+                                                          std::string* whyNot)
+{
+    return start("mutter", {"/usr/bin/mutter", "--x11", "--sm-disable"}, display, whyNot);
 }
 
 WindowManager::~WindowManager()

@@ -1,6 +1,7 @@
-// A real window manager for the tests: openbox on a test's X server,
-// reparenting every client window into a frame of its own as users'
-// desktops do. Started and stopped by the test, like the servers.
+// A real window manager for the tests on a test's X server, reparenting
+// every client window into a frame of its own as users' desktops do:
+// openbox, or the compositing mutter (--x11). Started and stopped by the
+// test, like the servers.
 #pragma once
 
 #include <memory>
@@ -13,17 +14,33 @@
 // _NET_SUPPORTING_WM_CHECK on the root.
 bool hasWindowManager(Display* dpy);
 
+// A client window's WM_STATE as its window manager set it (NormalState,
+// IconicState, WithdrawnState), -1 without one.
+long wmStateOf(Display* dpy, Window w);
+// Asks the window manager to minimise `w`, as a task bar does
+// (WM_CHANGE_STATE to IconicState).
+void minimise(Display* dpy, Window w);
+// Asks the window manager to show and raise `w`, as a task bar does
+// (_NET_ACTIVE_WINDOW from a pager).
+void activate(Display* dpy, Window w);
+
 class WindowManager {
   public:
     // Starts openbox on `display` and waits until it manages the screen.
     static std::unique_ptr<WindowManager> startOpenbox(const std::string& display,
                                                        std::string* whyNot);
+    // mutter as GNOME on Xorg runs it: compositing, without a session bus.
+    static std::unique_ptr<WindowManager> startMutter(const std::string& display,
+                                                      std::string* whyNot);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
   private:
     WindowManager() = default;
+    static std::unique_ptr<WindowManager> start(const std::string& name,
+                                                const std::vector<std::string>& argv,
+                                                const std::string& display, std::string* whyNot);
     std::string dir_; // its configuration home, empty: no user settings
     std::unique_ptr<Process> process_;
 };

@@ -1,7 +1,8 @@
 // How the real binary starts and stops as an X11 program: its command line,
 // the display it asks on, the question box's life, window options, the
-// terminal prompt, and a hidden window's processor time. All on Xvfb; the
-// game-mode cases are in gamemode_test.
+// terminal prompt, and the processor time of a window hidden, or minimised
+// under openbox and mutter. All on Xvfb; the game-mode cases are in
+// gamemode_test.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -21,6 +22,7 @@
 #include "support/driver.h"
 #include "support/frame_log.h"
 #include "support/proc.h"
+#include "support/window_manager.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -487,46 +489,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest,
 
 // ---- a hidden window ----------------------------------------------------------------
 
-TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheCube)
+// Among the first frames drawn again after a pause of `pause` ms, one shows
+// the cube turned by the whole pause, exactly as a step of that length turns
+// it from the frame before (the wrap rule included). The one or two before
+// it may still show a step taken just as the window went.
+void expectFirstStepCoversThePause(const std::string& log, size_t drawnBeforeThePause, long pause)
 {
-    const TempDir temp;
-    const std::string log = temp.path() + "/frames";
-    Demo demo(display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    const pid_t pid = demo.process().pid();
-    const auto ticksOver = [&](std::chrono::milliseconds span) {
-        const long before = cpuTicks(pid);
-        const auto end = std::chrono::steady_clock::now() + span;
-        waitUntil(span + 1s, [&] { return std::chrono::steady_clock::now() >= end; });
-        return cpuTicks(pid) - before;
-    };
-    ASSERT_TRUE(
-        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
-    const long visible = ticksOver(1500ms);
-
-    XUnmapWindow(demo.x().get(), w);
-    XSync(demo.x().get(), False);
-    ASSERT_TRUE(waitUntil(5s, [&] { return !demo.x().mappedWindowNamed(windowTitle); }));
-    ticksOver(200ms); // let the last frames drain
-    const size_t drawnBeforeThePause = readFrames(log).size();
-    const auto hiddenFrom = std::chrono::steady_clock::now();
-    const long hidden = ticksOver(1500ms);
-    EXPECT_GT(visible, 20) << "the visible window draws continuously";
-    EXPECT_LT(hidden * 20, visible) << "hidden: " << hidden << " ticks, visible: " << visible;
-    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while hidden";
-
-    XMapWindow(demo.x().get(), w);
-    XSync(demo.x().get(), False);
-    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - hiddenFrom)
-                           .count();
-    ASSERT_TRUE(waitUntil(5s, [&] { return demo.x().mappedWindowNamed(windowTitle); }));
-    // Among the first frames drawn again, one shows the cube turned by the
-    // whole pause, exactly as a step of that length turns it from the frame
-    // before (the wrap rule included). The one or two before it may still
-    // show a step taken just as the window went.
     std::vector<Frame> frames;
     ASSERT_TRUE(waitUntil(5s, [&] {
         frames = readFrames(log);
@@ -547,7 +515,124 @@ TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheC
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(static_cast<float>(after.angle[k]), expectedAngles[k])
             << "axis " << k << " after " << step << " ms: from " << before.angle[k];
+}
+
+// Processor time of `pid` over `span`, in clock ticks.
+long ticksOver(pid_t pid, std::chrono::milliseconds span)
+{
+    const long before = cpuTicks(pid);
+    const auto end = std::chrono::steady_clock::now() + span;
+    waitUntil(span + 1s, [&] { return std::chrono::steady_clock::now() >= end; });
+    return cpuTicks(pid) - before;
+}
+
+TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheCube)
+{
+    const TempDir temp;
+    const std::string log = temp.path() + "/frames";
+    Demo demo(display(), {"--window"},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    const pid_t pid = demo.process().pid();
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    const long visible = ticksOver(pid, 1500ms);
+
+    XUnmapWindow(demo.x().get(), w);
+    XSync(demo.x().get(), False);
+    ASSERT_TRUE(waitUntil(5s, [&] { return !demo.x().mappedWindowNamed(windowTitle); }));
+    ticksOver(pid, 200ms); // let the last frames drain
+    const size_t drawnBeforeThePause = readFrames(log).size();
+    const auto hiddenFrom = std::chrono::steady_clock::now();
+    const long hidden = ticksOver(pid, 1500ms);
+    EXPECT_GT(visible, 20) << "the visible window draws continuously";
+    EXPECT_LT(hidden * 20, visible) << "hidden: " << hidden << " ticks, visible: " << visible;
+    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while hidden";
+
+    XMapWindow(demo.x().get(), w);
+    XSync(demo.x().get(), False);
+    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - hiddenFrom)
+                           .count();
+    ASSERT_TRUE(waitUntil(5s, [&] { return demo.x().mappedWindowNamed(windowTitle); }));
+    expectFirstStepCoversThePause(log, drawnBeforeThePause, pause);
     EXPECT_TRUE(demo.process().running());
     demo.expectQuitOnEscape(w);
 }
+
+// ---- a minimised window -------------------------------------------------------------
+
+// Minimised as a task bar does it: openbox unmaps the window, mutter (as
+// GNOME on Xorg runs it, compositing) keeps it mapped, iconic and
+// _NET_WM_STATE_HIDDEN. Either way nothing is drawn and next to no
+// processor time is used; shown again, its first step covers the pause.
+struct MinimisedCase {
+    const char* name;
+    bool mutter;      // else openbox
+    bool staysMapped; // the window manager's way with a minimised window
+};
+
+class MinimisedTest : public LifecycleTest, public ::testing::WithParamInterface<MinimisedCase> {
+  protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string why;
+        wm_ = GetParam().mutter ? WindowManager::startMutter(display(), &why)
+                                : WindowManager::startOpenbox(display(), &why);
+        ASSERT_TRUE(wm_) << why;
+    }
+    void TearDown() override
+    {
+        wm_.reset();
+    }
+    std::unique_ptr<WindowManager> wm_;
+};
+
+TEST_P(MinimisedTest, NothingIsDrawnAndNextToNoProcessorTimeUsedUntilItShowsAgain)
+{
+    const MinimisedCase& c = GetParam();
+    const TempDir temp;
+    const std::string log = temp.path() + "/frames";
+    Demo demo(display(), {"--window"},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    Display* dpy = demo.x().get();
+    const pid_t pid = demo.process().pid();
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState; }));
+    EXPECT_GT(ticksOver(pid, 1500ms), 20) << "the window shown draws continuously";
+
+    minimise(dpy, w);
+    ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == IconicState; }));
+    EXPECT_EQ(demo.x().viewable(w), c.staysMapped);
+    ticksOver(pid, 500ms); // the program sees the state change; the last frames drain
+    const size_t drawnBeforeThePause = readFrames(log).size();
+    const auto minimisedFrom = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds interval = 2000ms;
+    const long used = ticksOver(pid, interval);
+    const long intervalTicks = sysconf(_SC_CLK_TCK) * interval.count() / 1000;
+    EXPECT_LT(used * 50, intervalTicks)
+        << "minimised: " << used << " ticks in " << intervalTicks << ", 2 % at most";
+    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while minimised";
+
+    activate(dpy, w);
+    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - minimisedFrom)
+                           .count();
+    ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState; }));
+    expectFirstStepCoversThePause(log, drawnBeforeThePause, pause);
+    EXPECT_TRUE(demo.process().running());
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MinimisedTest,
+                         ::testing::Values(MinimisedCase{"Openbox", false, false},
+                                           MinimisedCase{"Mutter", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -23,6 +23,8 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size);
 // tells the desktop what it is and fits it to the desktop's ways. The
 // ordinary window is placed by -geometry and sized by the monitor's DPI,
 // where the window system expects it, unless the command line gave its size.
+// While the desktop shows the ordinary window minimised, the cube stays still
+// and nothing is drawn, also where the window stays mapped.
 void presentWindow(const Options& options);
 
 #endif

@@ -21,6 +21,7 @@
 #include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
+#include "app/x11_minimised.h"
 
 void prepareWindowSystem(const Options& options)
 {
@@ -154,8 +155,10 @@ void presentWindow(const Options& options)
 
     // The corner first: the window names itself as this program's once it
     // is in its place, and stays mapped from then on.
-    if (!gameMode)
+    if (!gameMode) {
         setGravityFromGeometry(display, window, options.geometry);
+        pauseWhileMinimised(display, window);
+    }
 
     char instance[] = "taravelle";
     char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass

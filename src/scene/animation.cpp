@@ -46,9 +46,28 @@ void advanceRotation()
     glutPostRedisplay();
 }
 
+namespace {
+bool unseen = false;    // unmapped, iconified or fully covered, as the toolkit reports
+bool minimised = false; // shown minimised, as the window manager says
+
+void idleWhileSeen()
+{
+    // The first step after the window shows again covers the whole pause.
+    glutIdleFunc(unseen || minimised ? nullptr : advanceRotation);
+}
+} // namespace
+
 void idleOnlyWhileShown(int state)
 {
-    // Nothing to draw while the window is unmapped or iconified: stop
-    // idling. The first step after it shows again covers the whole pause.
-    glutIdleFunc(state == GLUT_HIDDEN ? nullptr : advanceRotation);
+    // The toolkit draws nothing into a fully covered window either: a step
+    // taken then would go unseen, and the first frame shown would not be
+    // the one that covers the pause.
+    unseen = state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED;
+    idleWhileSeen();
+}
+
+void idleOnlyWhileNotMinimised(bool shownMinimised)
+{
+    minimised = shownMinimised;
+    idleWhileSeen();
 }

@@ -27,7 +27,12 @@ TurnAngles turnedBy(TurnAngles from, int deltaMs);
 // asks for a redraw.
 void advanceRotation();
 
-// Window status callback: no idling while the window cannot be seen.
+// Window status callback: no idling while the window is unmapped,
+// iconified or fully covered.
 void idleOnlyWhileShown(int state);
+
+// The same for a window the window manager shows minimised but leaves
+// mapped (compositing ones do): no idling while `shownMinimised`.
+void idleOnlyWhileNotMinimised(bool shownMinimised);
 
 #endif
