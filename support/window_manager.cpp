@@ -83,10 +83,11 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
     // Its settings and runtime files in a folder of its own, no user's; a
     // session bus that is not there, so none is launched for it.
     wm->process_ = std::make_unique<Process>(
-        argv, std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + wm->dir_,
-                                       "XDG_RUNTIME_DIR=" + wm->dir_, "HOME=" + wm->dir_,
-                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + wm->dir_ + "/bus",
-                                       "GSETTINGS_BACKEND=memory", "LD_PRELOAD"});
+        argv,
+        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + wm->dir_,
+                                 "XDG_RUNTIME_DIR=" + wm->dir_, "HOME=" + wm->dir_,
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + wm->dir_ + "/bus",
+                                 "GSETTINGS_BACKEND=memory", "QT_QPA_PLATFORM=xcb", "LD_PRELOAD"});
     XConnection x(display);
     if (!waitUntil(20s, [&] { return managed(x) || !wm->process_->running(); }) || !managed(x)) {
         *whyNot = name + " did not take the screen: " + wm->process_->err();
@@ -99,6 +100,12 @@ std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& di
                                                            std::string* whyNot)
 {
     return start("openbox", {"/usr/bin/openbox", "--sm-disable"}, display, whyNot);
+}
+
+std::unique_ptr<WindowManager> WindowManager::startKWin(const std::string& display,
+                                                        std::string* whyNot)
+{
+    return start("kwin_x11", {"/usr/bin/kwin_x11"}, display, whyNot);
 }
 
 std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& display,

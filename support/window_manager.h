@@ -1,7 +1,7 @@
 // A real window manager for the tests on a test's X server, reparenting
 // every client window into a frame of its own as users' desktops do:
-// openbox, or the compositing mutter (--x11). Started and stopped by the
-// test, like the servers.
+// openbox, or the compositing KWin (kwin_x11) and mutter (--x11). Started
+// and stopped by the test, like the servers.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,10 @@ class WindowManager {
     // Starts openbox on `display` and waits until it manages the screen.
     static std::unique_ptr<WindowManager> startOpenbox(const std::string& display,
                                                        std::string* whyNot);
+    // kwin_x11 with its Breeze frames, as Plasma on Xorg runs it:
+    // compositing, without a session bus.
+    static std::unique_ptr<WindowManager> startKWin(const std::string& display,
+                                                    std::string* whyNot);
     // mutter as GNOME on Xorg runs it: compositing, without a session bus.
     static std::unique_ptr<WindowManager> startMutter(const std::string& display,
                                                       std::string* whyNot);

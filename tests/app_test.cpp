@@ -20,11 +20,11 @@
 using namespace std::chrono_literals;
 
 namespace {
-enum class Desktop { bare, openbox };
+enum class Desktop { bare, openbox, kwin };
 
 std::string desktopName(Desktop d)
 {
-    return d == Desktop::bare ? "Bare" : "Openbox";
+    return d == Desktop::bare ? "Bare" : d == Desktop::openbox ? "Openbox" : "KWin";
 }
 
 // An Xvfb server of the test's own, with or without a window manager.
@@ -36,7 +36,8 @@ class DesktopTest : public XvfbTest {
         if (HasFatalFailure() || desktop == Desktop::bare)
             return;
         std::string why;
-        wm_ = WindowManager::startOpenbox(display(), &why);
+        wm_ = desktop == Desktop::openbox ? WindowManager::startOpenbox(display(), &why)
+                                          : WindowManager::startKWin(display(), &why);
         ASSERT_TRUE(wm_) << why;
     }
     void TearDown() override
@@ -222,48 +223,59 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AppTest, ::testing::Values(Desktop::bare, Des
                          [](const auto& info) { return desktopName(info.param); });
 
 // A corner from -geometry under a window manager: counted from the right
-// or the bottom, it is the frame's corner, as with other X programs.
+// or the bottom, it is the frame's corner, as with other X programs. KWin
+// places a window mapped again before it has let it go a title bar too high.
 struct CornerCase {
     const char* name;
     const char* geometry;
     int left, top, right, bottom; // the frame's distances from the screen's edges, -1: any
 };
 
-class CornerTest : public DesktopTest, public ::testing::WithParamInterface<CornerCase> {
+class CornerTest : public DesktopTest,
+                   public ::testing::WithParamInterface<std::tuple<CornerCase, Desktop>> {
   protected:
     void SetUp() override
     {
-        startDesktop(Desktop::openbox);
+        startDesktop(std::get<1>(GetParam()));
     }
 };
 
 TEST_P(CornerTest, TheFrameFitsTheCorner)
 {
-    const CornerCase& c = GetParam();
+    const CornerCase& c = std::get<0>(GetParam());
     Demo demo(display(), {"--window", "-geometry", c.geometry});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     Display* dpy = demo.x().get();
     const int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
     const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0, clientWidth = 0, clientHeight = 0;
     const auto fits = [&] {
+        int cx, cy;
+        demo.x().geometry(w, &cx, &cy, &clientWidth, &clientHeight);
         demo.x().geometry(demo.x().frameOf(w), &x, &y, &width, &height);
-        return (c.left < 0 || x == c.left) && (c.top < 0 || y == c.top) &&
+        return height > clientHeight && // framed, a title bar above
+               (c.left < 0 || x == c.left) && (c.top < 0 || y == c.top) &&
                (c.right < 0 || screenWidth - x - width == c.right) &&
                (c.bottom < 0 || screenHeight - y - height == c.bottom);
     };
-    EXPECT_TRUE(waitUntil(10s, fits)) << "frame " << width << "x" << height << "+" << x << "+" << y
-                                      << " on " << screenWidth << "x" << screenHeight;
+    EXPECT_TRUE(waitUntil(10s, fits))
+        << "frame " << width << "x" << height << "+" << x << "+" << y << " around " << clientWidth
+        << "x" << clientHeight << " on " << screenWidth << "x" << screenHeight;
     demo.expectQuitOnEscape(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
-                         ::testing::Values(CornerCase{"BottomRight", "-0-0", -1, -1, 0, 0},
-                                           CornerCase{"TopRight", "-10+10", -1, 10, 10, -1},
-                                           CornerCase{"BottomLeft", "+10-10", 10, -1, -1, 10},
-                                           CornerCase{"TopLeft", "+10+10", 10, 10, -1, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Corners, CornerTest,
+    ::testing::Combine(::testing::Values(CornerCase{"BottomRight", "-0-0", -1, -1, 0, 0},
+                                         CornerCase{"BottomLeft", "+20-30", 20, -1, -1, 30},
+                                         CornerCase{"TopRight", "-0+0", -1, 0, 0, -1},
+                                         CornerCase{"TopRightInside", "-10+10", -1, 10, 10, -1},
+                                         CornerCase{"TopLeft", "+10+10", 10, 10, -1, -1}),
+                       ::testing::Values(Desktop::openbox, Desktop::kwin)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + desktopName(std::get<1>(info.param));
+    });
 
 // Runs the demo until it has drawn `ms` of toolkit time with every frame
 // slowed by `delayMs`, returning the frames it drew.

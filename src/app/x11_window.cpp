@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <GL/freeglut.h>
@@ -105,6 +107,56 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
                     static_cast<int>(count));
 }
 
+bool managedByWindowManager(Display* display, Window window, Atom wmState)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type, &format, &count,
+                       &after, &data);
+    const bool managed = data != nullptr && count == 1 && format == 32 &&
+                         reinterpret_cast<const unsigned long*>(data)[0] != WithdrawnState;
+    if (data != nullptr)
+        XFree(data);
+    return managed;
+}
+
+// Withdraws the window and waits until the window manager has let it go, as
+// it says in WM_STATE (ICCCM 4.1.4). A window manager still holding it
+// takes the new hints and position as changes to the window it has: KWin
+// then places the frame a title bar too high.
+void withdrawForGood(Display* display, Window window)
+{
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const bool managed = managedByWindowManager(display, window, wmState);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    if (managed)
+        XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+    XWithdrawWindow(display, window, DefaultScreen(display));
+    const int waitMs = 2000; // at most, for a window manager that never answers
+    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    timespec start = {}, now = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int left = waitMs;
+    while (managed && left > 0) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+            if (event.xproperty.atom == wmState &&
+                !managedByWindowManager(display, window, wmState))
+                break;
+            continue;
+        }
+        poll(&connection, 1, left);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        left = waitMs - static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                                         (now.tv_nsec - start.tv_nsec) / 1000000);
+    }
+    if (managed)
+        XSelectInput(display, window, attributes.your_event_mask);
+}
+
 // A -geometry corner counted from the right or the bottom (-0-0) is the
 // frame's, as for other X programs: the window's gravity tells the window
 // manager so. The toolkit sets none, and has mapped the window already.
@@ -128,7 +180,7 @@ void setGravityFromGeometry(Display* display, Window window, const char* geometr
     if ((given & (XNegative | YNegative)) != 0) {
         // Window managers read the gravity when they take a window on:
         // hand it back to them and map it again, as if it were new.
-        XWithdrawWindow(display, window, DefaultScreen(display));
+        withdrawForGood(display, window);
         hints->flags |= PWinGravity | USPosition;
         hints->win_gravity = gravity;
         XSetWMNormalHints(display, window, hints);
