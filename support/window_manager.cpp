@@ -75,10 +75,11 @@ bool managed(XConnection& x)
 
 std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
                                                     const std::vector<std::string>& argv,
-                                                    const std::string& display, std::string* whyNot)
+                                                    const std::string& display, std::string* whyNot,
+                                                    const std::string& home)
 {
     std::unique_ptr<WindowManager> wm(new WindowManager());
-    wm->dir_ = makeTempDir();
+    wm->dir_ = home.empty() ? makeTempDir() : home;
     chmod(wm->dir_.c_str(), 0700); // a runtime folder too
     // Its settings and runtime files in a folder of its own, no user's; a
     // session bus that is not there, so none is launched for it.
@@ -112,6 +113,18 @@ std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& dis
                                                           std::string* whyNot)
 {
     return start("mutter", {"/usr/bin/mutter", "--x11", "--sm-disable"}, display, whyNot);
+}
+
+std::unique_ptr<WindowManager> WindowManager::startFluxbox(const std::string& display,
+                                                           std::string* whyNot)
+{
+    const std::string home = makeTempDir();
+    mkdir((home + "/.fluxbox").c_str(), 0700);
+    // No wallpaper: fluxbox's own setter fails on a bare server and says
+    // so in a window of its own, which takes the focus.
+    writeFile(home + "/.fluxbox/overlay", "background: none\n");
+    writeFile(home + "/.fluxbox/init", "session.configVersion: 13\nsession.screen0.rootCommand:\n");
+    return start("fluxbox", {"/usr/bin/fluxbox"}, display, whyNot, home);
 }
 
 WindowManager::~WindowManager()

@@ -1,11 +1,12 @@
 // A real window manager for the tests on a test's X server, reparenting
 // every client window into a frame of its own as users' desktops do:
-// openbox, or the compositing KWin (kwin_x11) and mutter (--x11). Started
-// and stopped by the test, like the servers.
+// openbox, fluxbox, or the compositing KWin (kwin_x11) and mutter (--x11).
+// Started and stopped by the test, like the servers.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "process.h"
 #include "x11.h"
@@ -36,15 +37,21 @@ class WindowManager {
     // mutter as GNOME on Xorg runs it: compositing, without a session bus.
     static std::unique_ptr<WindowManager> startMutter(const std::string& display,
                                                       std::string* whyNot);
+    // The same with fluxbox, which gives the focus to nobody when a
+    // full-screen client is killed.
+    static std::unique_ptr<WindowManager> startFluxbox(const std::string& display,
+                                                       std::string* whyNot);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
   private:
     WindowManager() = default;
+    // `home`: its configuration home, made ready; empty for a new empty one.
     static std::unique_ptr<WindowManager> start(const std::string& name,
                                                 const std::vector<std::string>& argv,
-                                                const std::string& display, std::string* whyNot);
+                                                const std::string& display, std::string* whyNot,
+                                                const std::string& home = "");
     std::string dir_; // its configuration home, empty: no user settings
     std::unique_ptr<Process> process_;
 };
