@@ -16,6 +16,7 @@
 #include "support/driver.h"
 #include "support/proc.h"
 #include "support/window_identity.h"
+#include "support/window_manager.h"
 #include "support/xorg_test.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
@@ -533,6 +534,55 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"EscapeWindowGone", 0, false, FocusBefore::ownWindowDestroyed},
         FocusCase{"KilledWindowGone", SIGKILL, false, FocusBefore::ownWindowDestroyed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Under a window manager that gives the focus to nobody when a full-screen
+// client goes (fluxbox), the window that had it before has it again, from
+// the program after Escape or from its guard after a kill.
+class GameModeManagedFocusTest : public GameModeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameModeManagedFocusTest, TheWindowThatHadTheFocusHasItAgain)
+{
+    const int signal = GetParam();
+    std::string why;
+    const std::unique_ptr<WindowManager> wm = WindowManager::startFluxbox(server_->display(), &why);
+    ASSERT_TRUE(wm) << why;
+    XConnection terminal(server_->display());
+    Display* dpy = terminal.get();
+    const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(dpy, own, "terminal");
+    XMapWindow(dpy, own);
+    ASSERT_TRUE(waitUntil(5s, [&] { return terminal.viewable(own); }));
+    ASSERT_NE(terminal.frameOf(own), own) << "managed in a frame";
+    ASSERT_TRUE(terminal.focus(own));
+    const auto focus = [&] {
+        Window w = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &w, &revert);
+        return w;
+    };
+
+    Demo demo(server_->display(), {"--fullscreen"});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    EXPECT_NE(focus(), own) << "full screen has the keyboard";
+    if (signal == 0) {
+        demo.expectQuitOnEscape();
+    } else {
+        demo.process().kill(signal);
+        ASSERT_FALSE(demo.process().wait(20s).timedOut);
+    }
+    EXPECT_TRUE(waitForMode(demo.x(), 1024, 768, 5s));
+    EXPECT_TRUE(waitUntil(5s, [&] {
+        return fullScreenClaim(demo.x()) == static_cast<Window>(None);
+    })) << "the guard goes";
+    XSync(dpy, False);
+    EXPECT_EQ(focus(), own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fluxbox, GameModeManagedFocusTest, ::testing::Values(0, SIGKILL),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "Escape" : "Kill");
+                         });
 
 // ---- however the program ends ----------------------------------------------------
 
