@@ -15,6 +15,7 @@
 //   TARAVELLE_PROBE_SPIN_NS=N     spins N ns in every swap (more work per frame)
 //   TARAVELLE_PROBE_HANG=1        the first swap, once counted, never returns
 //                                 (a driver waiting for ever), signals or not
+//   TARAVELLE_PROBE_HANG_UNTIL=F  with it, returns once file F exists
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ int poseMs = -1;
 long delayMs = 0;
 long long spinNs = 0;
 bool hang = false;
+const char* hangUntil = nullptr; // a file whose making ends the hang
 
 int lastElapsed = 0;
 float angles[3];
@@ -58,6 +60,7 @@ __attribute__((constructor)) void readSettings()
     if (const char* spin = std::getenv("TARAVELLE_PROBE_SPIN_NS"))
         spinNs = std::atoll(spin);
     hang = std::getenv("TARAVELLE_PROBE_HANG") != nullptr;
+    hangUntil = std::getenv("TARAVELLE_PROBE_HANG_UNTIL");
 }
 
 void logFrame()
@@ -121,6 +124,11 @@ void glutSwapBuffers()
         }
     }
     countSwap();
-    while (hang)
+    while (hang && hangUntil == nullptr)
         pause();
+    while (hang && access(hangUntil, F_OK) != 0) {
+        const struct timespec ts = {0, 2000000};
+        nanosleep(&ts, nullptr);
+    }
+    hang = false;
 }
