@@ -593,4 +593,59 @@ TEST_P(LoopStandsStillTest, ASignalStillEndsTheProgram)
 INSTANTIATE_TEST_SUITE_P(Signals, LoopStandsStillTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// The loop standing still for a while after a signal: back within the
+// second, the program puts the mode back itself, then dies of the signal;
+// past it, it dies of the signal at the second and leaves the mode to the
+// guard (on Xvfb the program's switches alone are logged). At the second
+// itself either, settled.
+struct StillCase {
+    const char* name;
+    int stillMs; // from the signal
+    enum { byTheProgram, leftToTheGuard, either } restored;
+};
+
+class LoopStandsStillForTest : public HeldUpTest,
+                               public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(LoopStandsStillForTest, TheProgramOrItsGuardPutsTheModeBack)
+{
+    const StillCase& c = GetParam();
+    const std::string mark = uniqueMark();
+    const std::string counter = temp_.path() + "/swaps";
+    const std::string goOn = temp_.path() + "/go-on";
+    std::vector<std::string> env = scripted();
+    env[0] += ":" + buildDir() + "/libframe_probe.so";
+    env.insert(env.end(), {mark, "TARAVELLE_PROBE_COUNTER=" + counter, "TARAVELLE_PROBE_HANG=1",
+                           "TARAVELLE_PROBE_HANG_UNTIL=" + goOn});
+    Demo demo(display(), {"--fullscreen"}, env);
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
+        << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] { return !readFile(counter).empty(); }))
+        << "the first swap, where the loop stands still";
+    const auto signalled = std::chrono::steady_clock::now();
+    demo.process().kill(SIGTERM);
+    // The loop goes on after this long, whatever the program does.
+    std::this_thread::sleep_until(signalled + std::chrono::milliseconds(c.stillMs));
+    writeFile(goOn, "");
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); })) << "the guard goes";
+    const std::string switches = readFile(log_);
+    if (c.restored == StillCase::byTheProgram)
+        EXPECT_EQ(switches, "640x480\n1024x768\n");
+    else if (c.restored == StillCase::leftToTheGuard)
+        EXPECT_EQ(switches, "640x480\n");
+    else
+        EXPECT_TRUE(switches == "640x480\n" || switches == "640x480\n1024x768\n") << switches;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, LoopStandsStillForTest,
+    ::testing::Values(StillCase{"BackAfter500ms", 500, StillCase::byTheProgram},
+                      StillCase{"BackAfter1000ms", 1000, StillCase::either},
+                      StillCase{"BackAfter1500ms", 1500, StillCase::leftToTheGuard}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
