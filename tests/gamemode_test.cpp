@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
@@ -356,6 +357,184 @@ INSTANTIATE_TEST_SUITE_P(Signals, FullScreenSignalTest,
                          [](const auto& info) {
                              return serverName(std::get<0>(info.param)) + "_" +
                                     sigabbrev_np(std::get<1>(info.param));
+                         });
+
+// ---- other programs' grabs ------------------------------------------------
+
+// Another client's grab on the root, of the pointer or the keyboard, as an
+// open menu or a tool waiting for a click holds one.
+enum class Device { pointer, keyboard };
+
+class Grabber {
+  public:
+    Grabber(const std::string& display, Device device) : x_(display), device_(device) {}
+    ~Grabber()
+    {
+        release();
+    }
+    XConnection& x()
+    {
+        return x_;
+    }
+    // Whether the grab is ours now.
+    bool grab()
+    {
+        Display* d = x_.get();
+        const int r = device_ == Device::pointer
+                          ? XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime)
+                          : XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                                          GrabModeAsync, CurrentTime);
+        XSync(d, False);
+        return r == GrabSuccess;
+    }
+    void release()
+    {
+        if (device_ == Device::pointer)
+            XUngrabPointer(x_.get(), CurrentTime);
+        else
+            XUngrabKeyboard(x_.get(), CurrentTime);
+        XSync(x_.get(), False);
+    }
+
+  private:
+    XConnection x_;
+    Device device_;
+};
+
+const char* deviceName(Device d)
+{
+    return d == Device::pointer ? "Pointer" : "Keyboard";
+}
+
+std::string heldLine(Device d)
+{
+    return std::string("taravelle: another program holds the ") +
+           (d == Device::pointer ? "pointer" : "keyboard") +
+           "; opening the window instead of full screen\n";
+}
+
+template <typename Case> class HeldInputTest : public OnBothServersTest<Case> {
+  protected:
+    // Whether the display shows 640x480 now (on Xvfb: the one switch asked
+    // for so far), read through `x`.
+    bool switchedNow(XConnection& x) const
+    {
+        if (this->kind_ == Server::xvfb)
+            return this->switches() == "640x480\n";
+        int w = 0, h = 0;
+        FullScreenTest::currentMode(x, &w, &h);
+        return w == 640 && h == 480;
+    }
+    // Full screen settled: the report out, nothing on standard error, and
+    // the keyboard ours: Escape puts the mode back.
+    void expectFullScreenThatHears(Demo& demo)
+    {
+        ASSERT_TRUE(hasTouches(demo)) << demo.process().err();
+        EXPECT_TRUE(switchedNow(demo.x())) << this->shown(demo);
+        EXPECT_EQ(ordinaryWindowsNamed(demo.x(), windowTitle), std::vector<Window>{});
+        EXPECT_EQ(demo.process().err(), "");
+        demo.expectQuitOnEscape();
+        EXPECT_TRUE(this->desktopModeBack(demo)) << this->shown(demo);
+    }
+    // The window settled instead, with its one line, the desktop's mode
+    // showing: never switched, or put back (`switched`, seen on Xvfb).
+    void expectWindowSayingHeld(Demo& demo, Window w, Device d, bool switched)
+    {
+        ASSERT_NE(w, 0u) << "the window instead of full screen held up; " << demo.process().err();
+        if (this->kind_ == Server::xvfb)
+            EXPECT_EQ(this->switches(), switched ? "640x480\n1024x768\n" : "");
+        else
+            EXPECT_EQ(this->shown(demo), "1024x768");
+        EXPECT_EQ(demo.process().err(), heldLine(d));
+        demo.expectQuitOnEscape(w);
+    }
+};
+
+// Held when full screen is asked for, and let go after a while: waited for
+// up to 2 s from the program's first look. `releaseMs` counts from the
+// program's start, which comes a little before its first look: let go at
+// 1.5 s it is seen; held to 3.5 s it is not. At 2 s either holds, but the
+// state it settles in is one of the two.
+struct HeldCase {
+    Device device;
+    int releaseMs;
+    enum { fullScreen, window, either } expected;
+};
+
+using HeldInputBoundTest = HeldInputTest<HeldCase>;
+
+TEST_P(HeldInputBoundTest, FullScreenOrTheWindowWithItsLine)
+{
+    const HeldCase& c = param();
+    Grabber other(display(), c.device);
+    ASSERT_TRUE(other.grab());
+    const auto started = std::chrono::steady_clock::now();
+    Demo demo(display(), {"--fullscreen"}, fullScreenEnvironment());
+    // The other program's grab lasts this long, whatever the demo does.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(c.releaseMs));
+    other.release();
+    // Settled once the report is out: full screen, or the window.
+    ASSERT_TRUE(hasTouches(demo)) << demo.process().err();
+    const bool fullScreen = switchedNow(demo.x());
+    if (c.expected == HeldCase::fullScreen || (c.expected == HeldCase::either && fullScreen))
+        expectFullScreenThatHears(demo);
+    else
+        expectWindowSayingHeld(demo, demo.waitForWindow(), c.device, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grabs, HeldInputBoundTest,
+    ::testing::Combine(bothServers,
+                       ::testing::Values(HeldCase{Device::pointer, 1500, HeldCase::fullScreen},
+                                         HeldCase{Device::pointer, 2000, HeldCase::either},
+                                         HeldCase{Device::pointer, 3500, HeldCase::window},
+                                         HeldCase{Device::keyboard, 1500, HeldCase::fullScreen},
+                                         HeldCase{Device::keyboard, 2000, HeldCase::either},
+                                         HeldCase{Device::keyboard, 3500, HeldCase::window})),
+    [](const auto& info) {
+        const HeldCase& c = std::get<1>(info.param);
+        return serverName(std::get<0>(info.param)) + "_" + deviceName(c.device) +
+               (c.expected == HeldCase::window ? "HeldTo" : "LetGoAt") +
+               std::to_string(c.releaseMs);
+    });
+
+// A grab that comes back: let go while the program looks (a menu closing),
+// taken again the moment the mode switches (another one opening), before
+// the toolkit's own grabs. Full screen must not stay switched without the
+// keyboard: the mode is put back and the window opens, with its line.
+using ComesBackTest = HeldInputTest<Device>;
+
+TEST_P(ComesBackTest, TheWindowWithItsLineAndTheModeBack)
+{
+    const Device device = param();
+    Grabber other(display(), device);
+    ASSERT_TRUE(other.grab());
+    Demo demo(display(), {"--fullscreen"}, fullScreenEnvironment());
+    // The guard holds the claim: the program looks for grabs next.
+    ASSERT_TRUE(waitUntil(20s, [&] { return fullScreenClaim(demo.x()) != None; }))
+        << demo.process().err();
+    other.release();
+    // Watched closely: the toolkit grabs a few milliseconds after the switch.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!switchedNow(other.x()) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200us);
+    ASSERT_TRUE(switchedNow(other.x())) << demo.process().err();
+    if (!other.grab()) { // the toolkit was first: a full screen that hears
+        expectFullScreenThatHears(demo);
+        return;
+    }
+    const Window w = demo.waitForWindow();
+    other.release(); // Escape must reach the window
+    expectWindowSayingHeld(demo, w, device, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grabs, ComesBackTest,
+                         ::testing::Combine(bothServers,
+                                            ::testing::Values(Device::pointer, Device::keyboard)),
+                         [](const auto& info) {
+                             return serverName(std::get<0>(info.param)) + "_" +
+                                    deviceName(std::get<1>(info.param));
                          });
 
 // ---- how the answer arrives ----------------------------------------------
