@@ -152,14 +152,14 @@ void giveFocusBack()
 
 bool enterGameMode(int width, int height)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false; // the toolkit's connection reports it
     startGrabWait();
-    const Input held = waitForInput(display);
-    if (held == Input::none)
-        noteFocus(display);
-    XCloseDisplay(display);
+    Input held = Input::none;
+    if (Display* display = XOpenDisplay(nullptr)) { // else the toolkit's reports it
+        held = waitForInput(display);
+        if (held == Input::none)
+            noteFocus(display);
+        XCloseDisplay(display);
+    }
     if (held != Input::none) {
         sayHeld(held);
         return false;
@@ -314,7 +314,9 @@ int XGrabPointer(Display* display, Window window, Bool ownerEvents, unsigned int
                           confineTo, cursor, time)) != GrabSuccess &&
            toolkitGrabbing && !grabWaitOver())
         pauseBetweenLooks();
-    if (result == GrabSuccess || !toolkitGrabbing)
+    // Only another client's grab is waited out; a window not yet viewable
+    // is the toolkit's own to wait for.
+    if (!toolkitGrabbing || (result != AlreadyGrabbed && result != GrabFrozen))
         return result;
     toolkitMissed = Input::pointer;
     return GrabSuccess;
