@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -303,29 +304,28 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 
 // ---- the terminal prompt ----------------------------------------------------------
 
-// Without a session bus the box starts none, and no accessibility bus, for
-// its accessibility bridge: they would outlive the program. An address
-// that names no running bus counts as none. With a session bus the bridge
-// is left as usual.
-enum class RuntimeBus {
+// The box's accessibility bridge is on only with a session bus that
+// answers, and then starts the accessibility bus on it. Without one the
+// box starts no bus, which would outlive the program; an address that names
+// no running bus counts as none, and so does autolaunch:.
+enum class Listener {
     none,
-    stale,    // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
-    listening // a bus daemon listening there
+    stale, // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
+    daemon // a bus daemon listening there
 };
 
 struct SessionBusCase {
     const char* name;
-    const char* address;     // DBUS_SESSION_BUS_ADDRESS given ("@RUNTIME@" for the
-                             // runtime folder), nullptr for unset
-    RuntimeBus runtimeBus;   // what is at $XDG_RUNTIME_DIR/bus
-    const char* boxAddress;  // what the box is started with
-    const char* boxNoBridge; // NO_AT_BRIDGE the box is started with
+    const char* address; // DBUS_SESSION_BUS_ADDRESS given ("@RUNTIME@" for the
+                         // runtime folder), nullptr for unset
+    Listener listener;   // what is at $XDG_RUNTIME_DIR/bus
+    bool accessible;     // the box started the accessibility bus on the daemon
 };
 
 class SessionBusTest : public LifecycleTest,
                        public ::testing::WithParamInterface<SessionBusCase> {};
 
-TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
+TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
 {
     const SessionBusCase& c = GetParam();
     const TempDir runtime;
@@ -336,13 +336,13 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
     // test by this mark, the demo and what it starts by its own.
     const ProcessMark daemonMark, mark;
     std::unique_ptr<Process> daemon;
-    if (c.runtimeBus == RuntimeBus::stale) {
+    if (c.listener == Listener::stale) {
         sockaddr_un where = {};
         where.sun_family = AF_UNIX;
         ASSERT_LT(busPath.size(), sizeof where.sun_path);
         std::strcpy(where.sun_path, busPath.c_str());
         ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    } else if (c.runtimeBus == RuntimeBus::listening) {
+    } else if (c.listener == Listener::daemon) {
         // The session's own configuration; what it starts goes with it.
         daemon = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
@@ -352,31 +352,43 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
         ASSERT_TRUE(waitUntil(10s, [&] { return access(busPath.c_str(), F_OK) == 0; }))
             << daemon->err();
     }
-    const auto inRuntime = [&](std::string text) {
-        if (const size_t at = text.find("@RUNTIME@"); at != std::string::npos)
-            text.replace(at, 9, runtime.path());
-        return text;
-    };
-    const std::string address = inRuntime(c.address != nullptr ? c.address : "");
+    // A D-Bus autolaunch finds this dbus-launch first on the path, which
+    // only says it was asked.
+    const std::string autolaunched = runtime.path() + "/autolaunched";
+    writeFile(runtime.path() + "/dbus-launch",
+              "#!/bin/sh\necho \"$*\" >>'" + autolaunched + "'\nexit 1\n");
+    ASSERT_EQ(chmod((runtime.path() + "/dbus-launch").c_str(), 0700), 0);
+    const char* path = std::getenv("PATH");
+    std::string address = c.address != nullptr ? c.address : "";
+    if (const size_t at = address.find("@RUNTIME@"); at != std::string::npos)
+        address.replace(at, 9, runtime.path());
     Demo demo(
         display(), {},
         {mark.entry(), "XDG_RUNTIME_DIR=" + runtime.path(),
          c.address != nullptr ? "DBUS_SESSION_BUS_ADDRESS=" + address : "DBUS_SESSION_BUS_ADDRESS",
-         "NO_AT_BRIDGE"});
+         "NO_AT_BRIDGE",
+         "PATH=" + runtime.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
     ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
     const std::vector<pid_t> children = childrenOf(demo.process().pid());
     ASSERT_FALSE(children.empty());
-    const pid_t box = children.front();
     const std::vector<pid_t> marked = processesMarked(mark.entry());
-    ASSERT_NE(std::find(marked.begin(), marked.end(), box), marked.end()) << "the box is marked";
-    EXPECT_EQ(startingVariable(box, "DBUS_SESSION_BUS_ADDRESS").value_or("(unset)"),
-              inRuntime(c.boxAddress));
-    EXPECT_EQ(startingVariable(box, "NO_AT_BRIDGE").value_or("(unset)"), c.boxNoBridge);
+    ASSERT_NE(std::find(marked.begin(), marked.end(), children.front()), marked.end())
+        << "the box is marked";
+    // The bridge asks for the accessibility bus while the toolkit starts,
+    // before the box shows: by now the bus's launcher runs, or never will.
+    std::vector<std::string> started;
+    for (const pid_t pid : processesMarked(daemonMark.entry()))
+        started.push_back(commandName(pid));
+    const bool launched =
+        std::find(started.begin(), started.end(), "at-spi-bus-laun") != started.end();
+    EXPECT_EQ(launched, c.accessible) << "on the bus: " << ::testing::PrintToString(started);
 
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     demo.expectQuitOnEscape(w);
+    EXPECT_EQ(demo.process().err(), "") << "the box has nothing to say about buses";
+    EXPECT_EQ(readFile(autolaunched), "") << "no bus autolaunched";
     std::vector<std::string> left;
     EXPECT_TRUE(waitUntil(5s,
                           [&] {
@@ -392,18 +404,20 @@ TEST_P(SessionBusTest, BoxStartsNoBusAndNothingOutlivesTheProgram)
 INSTANTIATE_TEST_SUITE_P(
     Buses, SessionBusTest,
     ::testing::Values(
-        SessionBusCase{"None", nullptr, RuntimeBus::none, "disabled:", "1"},
-        SessionBusCase{"NamedButNotRunning", "unix:path=/nonexistent/bus", RuntimeBus::none,
-                       "disabled:", "1"},
-        SessionBusCase{"Autolaunch", "autolaunch:", RuntimeBus::none, "disabled:", "1"},
-        SessionBusCase{"NamedAndRunning", "unix:path=@RUNTIME@/bus", RuntimeBus::listening,
-                       "unix:path=@RUNTIME@/bus", "(unset)"},
+        SessionBusCase{"None", nullptr, Listener::none, false},
+        SessionBusCase{"NamedButNotRunning", "unix:path=/nonexistent/bus", Listener::none, false},
+        SessionBusCase{"Autolaunch", "autolaunch:", Listener::none, false},
+        SessionBusCase{"Disabled", "disabled:", Listener::none, false},
+        SessionBusCase{"NamedAndRunning", "unix:path=@RUNTIME@/bus", Listener::daemon, true},
+        SessionBusCase{"NamedButNotUsable", "unix:path=@RUNTIME@/bus", Listener::stale, false},
         SessionBusCase{"SecondOfTwoAddressesRuns",
-                       "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus",
-                       RuntimeBus::listening,
-                       "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus", "(unset)"},
-        SessionBusCase{"InTheRuntimeFolder", nullptr, RuntimeBus::listening, "(unset)", "(unset)"},
-        SessionBusCase{"StaleInTheRuntimeFolder", nullptr, RuntimeBus::stale, "disabled:", "1"}),
+                       "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus", Listener::daemon,
+                       true},
+        SessionBusCase{"AutolaunchThenRunning", "autolaunch:;unix:path=@RUNTIME@/bus",
+                       Listener::daemon, true},
+        SessionBusCase{"RunningButNotNamed", "unix:path=/nonexistent/bus", Listener::daemon, false},
+        SessionBusCase{"InTheRuntimeFolder", nullptr, Listener::daemon, true},
+        SessionBusCase{"StaleInTheRuntimeFolder", nullptr, Listener::stale, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With no dialog possible and standard output redirected to a file, the

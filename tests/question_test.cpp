@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/linux_question.h"
+#include "app/prompt.h"
 #include "app/question.h"
 #include "app/startup.h"
 #include "app/window_icon.h"

@@ -12,13 +12,4 @@ enum QuestionAnswer { answerYes, answerNo, answerUnavailable };
 // the helper (a crash, a kill) counts as No.
 QuestionAnswer runQuestionBox(const char* path);
 
-// Fallback when no dialog can be shown: asks on the terminal when standard
-// input is one, otherwise answers No without asking.
-bool askOnTerminal();
-
-// Whether a line typed at the terminal prompt means Yes: Enter alone (Yes
-// is the default, as in the box), or "y" or "yes" in any case, with blanks
-// around it; anything else, the end of input included, is No.
-bool isYes(const char* line);
-
 #endif

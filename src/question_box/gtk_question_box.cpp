@@ -9,6 +9,7 @@
 
 #include "app/window_icon.h"
 #include "helper_protocol/helper_protocol.h"
+#include "question_box/session_bus.h"
 
 namespace {
 // Answers at once from the keyboard. A button activated by a key stays
@@ -168,6 +169,16 @@ void nameOnWayland(GtkWidget* dialog, gpointer)
 int main(int argc, char** argv)
 {
     gtk_disable_setlocale(); // keep the C locale: English buttons, Alt+Y and Alt+N
+    // The accessibility bridge talks to the session bus that answers; with
+    // none it stays off, as it would wait on a bus that never answers, or
+    // start one that outlives the box.
+    if (gchar* bus = answeringSessionBus()) {
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", bus, TRUE);
+        g_free(bus);
+    } else {
+        g_setenv("NO_AT_BRIDGE", "1", TRUE);
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+    }
     if (!gtk_init_check(&argc, &argv))
         return questionExitUnavailable;
     // The box is the program's: task lists show its desktop entry and icon.
