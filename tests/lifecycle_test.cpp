@@ -7,17 +7,23 @@
 
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
+#include "question_box/session_bus.h"
 #include "scene/scene.h"
 #include "support/demo.h"
 #include "support/driver.h"
@@ -305,21 +311,169 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 // ---- the terminal prompt ----------------------------------------------------------
 
 // The box's accessibility bridge is on only with a session bus that
-// answers, and then starts the accessibility bus on it. Without one the
-// box starts no bus, which would outlive the program; an address that names
-// no running bus counts as none, and so does autolaunch:.
+// answers within the box's wait, and then starts the accessibility bus on
+// it. Without one the box starts no bus, which would outlive the program;
+// an address that names no running bus counts as none, and so do
+// autolaunch: and a bus that accepts connections but never answers (a
+// wedged or stopped daemon): the box shows without accessibility.
 enum class Listener {
     none,
-    stale, // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
-    daemon // a bus daemon listening there
+    stale,  // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
+    daemon, // a bus daemon listening there
+    silent, // a socket that accepts connections and never answers: there,
+            // or at the address's @ABSTRACT@ or @PORT@ (TCP on 127.0.0.1)
+    late    // the daemon, reached through $XDG_RUNTIME_DIR/bus only a delay
+            // after each connection
 };
 
 struct SessionBusCase {
     const char* name;
     const char* address; // DBUS_SESSION_BUS_ADDRESS given ("@RUNTIME@" for the
                          // runtime folder), nullptr for unset
-    Listener listener;   // what is at $XDG_RUNTIME_DIR/bus
-    bool accessible;     // the box started the accessibility bus on the daemon
+    Listener listener;
+    double delay;    // of a late daemon, in the box's waits (sessionBusWaitMs)
+    bool accessible; // the box started the accessibility bus on the daemon
+};
+
+// A listening socket at `where` (filled in by the kernel for port 0) that
+// accepts connections, as the kernel does up to its backlog, and never reads
+// them; -1 when it cannot listen.
+int silentSocket(sockaddr* where, socklen_t size)
+{
+    const int fd = socket(where->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (bind(fd, where, size) != 0 || listen(fd, 16) != 0 || getsockname(fd, where, &size) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+sockaddr_un unixAddress(const std::string& name, bool abstract)
+{
+    sockaddr_un where = {};
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path + (abstract ? 1 : 0), name.data(),
+                std::min(name.size(), sizeof where.sun_path - 2));
+    return where;
+}
+
+socklen_t unixSize(const std::string& name, bool abstract)
+{
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) +
+                                  name.size() + (abstract ? 0 : 1));
+}
+
+// A session bus that answers late: each connection made to `path` is
+// passed on to the bus at `bus` only `delay` after it was accepted, then
+// relayed both ways until either side closes.
+class LateBus {
+  public:
+    LateBus(const std::string& path, const std::string& bus, std::chrono::milliseconds delay)
+        : bus_(bus), delay_(delay)
+    {
+        sockaddr_un where = unixAddress(path, false);
+        listener_ = silentSocket(reinterpret_cast<sockaddr*>(&where), unixSize(path, false));
+        if (listener_ >= 0 && pipe2(stop_, O_CLOEXEC) == 0)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~LateBus()
+    {
+        if (thread_.joinable()) {
+            [[maybe_unused]] const ssize_t n = write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    LateBus(const LateBus&) = delete;
+    LateBus& operator=(const LateBus&) = delete;
+
+    bool listening() const
+    {
+        return thread_.joinable();
+    }
+
+  private:
+    struct Link {
+        int client;
+        int bus = -1; // until the delay has passed
+        std::chrono::steady_clock::time_point due;
+    };
+
+    void run()
+    {
+        std::vector<Link> links;
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            int wait = -1; // ms until the next link is due
+            for (Link& link : links) {
+                if (link.bus >= 0)
+                    continue;
+                if (now >= link.due) {
+                    sockaddr_un where = unixAddress(bus_, false);
+                    link.bus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    connect(link.bus, reinterpret_cast<sockaddr*>(&where), unixSize(bus_, false));
+                } else {
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(link.due - now);
+                    wait = wait < 0 ? int(left.count()) : std::min(wait, int(left.count()));
+                }
+            }
+            std::vector<pollfd> fds = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+            for (const Link& link : links) {
+                if (link.bus >= 0)
+                    fds.insert(fds.end(), {{link.client, POLLIN, 0}, {link.bus, POLLIN, 0}});
+            }
+            if (poll(fds.data(), fds.size(), wait) < 0)
+                return;
+            if (fds[0].revents != 0)
+                break;
+            if (fds[1].revents & POLLIN) {
+                const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                    links.push_back({client, -1, std::chrono::steady_clock::now() + delay_});
+            }
+            size_t at = 2;
+            for (auto link = links.begin(); link != links.end();) {
+                bool open = true;
+                if (link->bus >= 0) {
+                    open = pass(fds[at], link->client, link->bus) &&
+                           pass(fds[at + 1], link->bus, link->client);
+                    at += 2;
+                }
+                if (!open) {
+                    close(link->client);
+                    close(link->bus);
+                    link = links.erase(link);
+                } else {
+                    ++link;
+                }
+            }
+        }
+        for (const Link& link : links) {
+            close(link.client);
+            if (link.bus >= 0)
+                close(link.bus);
+        }
+    }
+
+    // Passes what `from` has to `to`; false once either side has closed.
+    static bool pass(const pollfd& polled, int from, int to)
+    {
+        if (polled.revents == 0)
+            return true;
+        char buf[4096];
+        const ssize_t n = read(from, buf, sizeof buf);
+        return n > 0 && write(to, buf, static_cast<size_t>(n)) == n;
+    }
+
+    std::string bus_;
+    std::chrono::milliseconds delay_;
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
 };
 
 class SessionBusTest : public LifecycleTest,
@@ -330,27 +484,56 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
     const SessionBusCase& c = GetParam();
     const TempDir runtime;
     const std::string busPath = runtime.path() + "/bus";
-    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(stale, 0);
+    std::string address = c.address != nullptr ? c.address : "";
+    const auto fill = [&](const std::string& placeholder, const std::string& value) {
+        if (const size_t at = address.find(placeholder); at != std::string::npos)
+            address.replace(at, placeholder.size(), value);
+    };
+    fill("@RUNTIME@", runtime.path());
     // The daemon and what it starts (the accessibility bus) end with the
     // test by this mark, the demo and what it starts by its own.
     const ProcessMark daemonMark, mark;
     std::unique_ptr<Process> daemon;
+    std::unique_ptr<LateBus> late;
+    int listener = -1;
     if (c.listener == Listener::stale) {
-        sockaddr_un where = {};
-        where.sun_family = AF_UNIX;
-        ASSERT_LT(busPath.size(), sizeof where.sun_path);
-        std::strcpy(where.sun_path, busPath.c_str());
-        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    } else if (c.listener == Listener::daemon) {
+        sockaddr_un where = unixAddress(busPath, false);
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&where), unixSize(busPath, false)), 0);
+    } else if (c.listener == Listener::silent) {
+        if (address.find("@ABSTRACT@") != std::string::npos) {
+            const std::string name = runtime.path() + "/abstract-bus";
+            sockaddr_un where = unixAddress(name, true);
+            listener = silentSocket(reinterpret_cast<sockaddr*>(&where), unixSize(name, true));
+            fill("@ABSTRACT@", name);
+        } else if (address.find("@PORT@") != std::string::npos) {
+            sockaddr_in where = {};
+            where.sin_family = AF_INET;
+            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            listener = silentSocket(reinterpret_cast<sockaddr*>(&where), sizeof where);
+            fill("@PORT@", std::to_string(ntohs(where.sin_port)));
+        } else {
+            sockaddr_un where = unixAddress(busPath, false);
+            listener = silentSocket(reinterpret_cast<sockaddr*>(&where), unixSize(busPath, false));
+        }
+        ASSERT_GE(listener, 0) << "cannot listen for " << address;
+    }
+    if (c.listener == Listener::daemon || c.listener == Listener::late) {
         // The session's own configuration; what it starts goes with it.
+        const std::string daemonPath =
+            c.listener == Listener::late ? runtime.path() + "/late-bus" : busPath;
         daemon = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                     "--address=unix:path=" + busPath},
+                                     "--address=unix:path=" + daemonPath},
             std::vector<std::string>{"DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path(),
                                      "DBUS_SESSION_BUS_ADDRESS", daemonMark.entry()});
-        ASSERT_TRUE(waitUntil(10s, [&] { return access(busPath.c_str(), F_OK) == 0; }))
+        ASSERT_TRUE(waitUntil(10s, [&] { return access(daemonPath.c_str(), F_OK) == 0; }))
             << daemon->err();
+        if (c.listener == Listener::late) {
+            const auto delay = std::chrono::milliseconds(std::lround(c.delay * sessionBusWaitMs));
+            late = std::make_unique<LateBus>(busPath, daemonPath, delay);
+            ASSERT_TRUE(late->listening());
+        }
     }
     // A D-Bus autolaunch finds this dbus-launch first on the path, which
     // only says it was asked.
@@ -359,9 +542,6 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
               "#!/bin/sh\necho \"$*\" >>'" + autolaunched + "'\nexit 1\n");
     ASSERT_EQ(chmod((runtime.path() + "/dbus-launch").c_str(), 0700), 0);
     const char* path = std::getenv("PATH");
-    std::string address = c.address != nullptr ? c.address : "";
-    if (const size_t at = address.find("@RUNTIME@"); at != std::string::npos)
-        address.replace(at, 9, runtime.path());
     Demo demo(
         display(), {},
         {mark.entry(), "XDG_RUNTIME_DIR=" + runtime.path(),
@@ -398,26 +578,38 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
                               return left.empty();
                           }))
         << "left running: " << ::testing::PrintToString(left);
-    close(stale);
+    if (listener >= 0)
+        close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buses, SessionBusTest,
     ::testing::Values(
-        SessionBusCase{"None", nullptr, Listener::none, false},
-        SessionBusCase{"NamedButNotRunning", "unix:path=/nonexistent/bus", Listener::none, false},
-        SessionBusCase{"Autolaunch", "autolaunch:", Listener::none, false},
-        SessionBusCase{"Disabled", "disabled:", Listener::none, false},
-        SessionBusCase{"NamedAndRunning", "unix:path=@RUNTIME@/bus", Listener::daemon, true},
-        SessionBusCase{"NamedButNotUsable", "unix:path=@RUNTIME@/bus", Listener::stale, false},
+        SessionBusCase{"None", nullptr, Listener::none, 0, false},
+        SessionBusCase{"NamedButNotRunning", "unix:path=/nonexistent/bus", Listener::none, 0,
+                       false},
+        SessionBusCase{"Autolaunch", "autolaunch:", Listener::none, 0, false},
+        SessionBusCase{"Disabled", "disabled:", Listener::none, 0, false},
+        SessionBusCase{"NamedAndRunning", "unix:path=@RUNTIME@/bus", Listener::daemon, 0, true},
+        SessionBusCase{"NamedButNotUsable", "unix:path=@RUNTIME@/bus", Listener::stale, 0, false},
         SessionBusCase{"SecondOfTwoAddressesRuns",
                        "unix:abstract=/nonexistent/bus;unix:path=@RUNTIME@/bus", Listener::daemon,
-                       true},
+                       0, true},
         SessionBusCase{"AutolaunchThenRunning", "autolaunch:;unix:path=@RUNTIME@/bus",
-                       Listener::daemon, true},
-        SessionBusCase{"RunningButNotNamed", "unix:path=/nonexistent/bus", Listener::daemon, false},
-        SessionBusCase{"InTheRuntimeFolder", nullptr, Listener::daemon, true},
-        SessionBusCase{"StaleInTheRuntimeFolder", nullptr, Listener::stale, false}),
+                       Listener::daemon, 0, true},
+        SessionBusCase{"RunningButNotNamed", "unix:path=/nonexistent/bus", Listener::daemon, 0,
+                       false},
+        SessionBusCase{"InTheRuntimeFolder", nullptr, Listener::daemon, 0, true},
+        SessionBusCase{"StaleInTheRuntimeFolder", nullptr, Listener::stale, 0, false},
+        SessionBusCase{"SilentPath", "unix:path=@RUNTIME@/bus", Listener::silent, 0, false},
+        SessionBusCase{"SilentAbstract", "unix:abstract=@ABSTRACT@", Listener::silent, 0, false},
+        SessionBusCase{"SilentTcp", "tcp:host=127.0.0.1,port=@PORT@", Listener::silent, 0, false},
+        SessionBusCase{"SilentInTheRuntimeFolder", nullptr, Listener::silent, 0, false},
+        SessionBusCase{"AnswersWithinTheWait", "unix:path=@RUNTIME@/bus", Listener::late, 0.6,
+                       true},
+        SessionBusCase{"AnswersAtTheEndOfTheWait", "unix:path=@RUNTIME@/bus", Listener::late, 1,
+                       false},
+        SessionBusCase{"AnswersAfterTheWait", nullptr, Listener::late, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With no dialog possible and standard output redirected to a file, the

@@ -111,7 +111,7 @@ gchar* sessionBusAddresses()
 }
 } // namespace
 
-gchar* answeringSessionBus()
+char* answeringSessionBus()
 {
     gchar* addresses = sessionBusAddresses();
     if (addresses == nullptr)
