@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -657,6 +658,64 @@ TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
+}
+
+// A long answer pasted at the prompt is taken whole: nothing of it is left
+// in the terminal for the shell to run once the program has ended.
+TEST_F(LifecycleTest, PastedLongAnswerLeavesNothingForTheShell)
+{
+    const TempDir temp;
+    const std::string& dir = temp.path();
+    const std::string exe = dir + "/taravelle"; // alone: no question box beside it
+    writeFile(exe, readFile(buildDir() + "/taravelle"));
+    chmod(exe.c_str(), 0755);
+    const std::string file = dir + "/FILE";
+    XConnection x(display());
+
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("DISPLAY", display().c_str(), 1);
+        // The program, then a shell reading the same terminal, as after a
+        // command typed at a prompt.
+        execl("/bin/sh", "sh", "-c", "\"$0\"; exec /bin/sh", exe.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string terminal;
+    const auto readTerminal = [&] {
+        char buf[4096];
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+            terminal.append(buf, static_cast<size_t>(n));
+    };
+    const std::string prompt = "Click Yes to go to full screen (Recommended) [Y/n] ";
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              readTerminal();
+                              return terminal.find(prompt) != std::string::npos;
+                          }))
+        << "the terminal showed: " << terminal;
+    const std::string line = "n" + std::string(1200, 'x') + ";touch " + file + ";\n";
+    ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size()));
+    const Window w = x.waitForWindow(windowTitle, 20s);
+    ASSERT_NE(w, 0u) << "No opens the window";
+    EXPECT_TRUE(x.focus(w));
+    x.key("Escape");
+    ASSERT_EQ(write(master, "exit\n", 5), 5);
+    int status = -1;
+    const bool ended = waitUntil(20s, [&] {
+        readTerminal();
+        return waitpid(pid, &status, WNOHANG) == pid;
+    });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    EXPECT_TRUE(ended) << "the program and then the shell end; the terminal showed: " << terminal;
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the shell ran the rest of the answer";
 }
 
 // ---- closed standard streams --------------------------------------------------------

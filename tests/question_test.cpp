@@ -403,9 +403,11 @@ INSTANTIATE_TEST_SUITE_P(Helpers, HelperScriptTest, ::testing::ValuesIn(helperCa
 
 // Runs `f` with standard input on a pseudo-terminal fed `typed` (or
 // /dev/null when `terminal` is false) and standard error, where the prompt
-// goes, captured into `printed`. Nothing may reach standard output.
+// goes, captured into `printed`; what `f` left unread in the terminal goes
+// into `left` when it is given. Nothing may reach standard output.
 template <typename F>
-auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f)
+auto withTerminal(bool terminal, const std::string& typed, std::string* printed, F f,
+                  std::string* left = nullptr)
 {
     int master = -1, slave = -1;
     if (terminal) {
@@ -426,6 +428,14 @@ auto withTerminal(bool terminal, const std::string& typed, std::string* printed,
         return f();
     }();
     clearerr(stdin);
+    if (left != nullptr && terminal) {
+        // Whole lines only: the terminal hands out what was typed line by line.
+        left->clear();
+        fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+        char buf[4096];
+        for (ssize_t n; (n = read(slave, buf, sizeof buf)) > 0;)
+            left->append(buf, static_cast<size_t>(n));
+    }
     for (const int fd : {in, out, err, master}) {
         if (fd >= 0)
             close(fd);
@@ -481,6 +491,50 @@ INSTANTIATE_TEST_SUITE_P(Typed, TerminalTest,
                          ::testing::Values(LineCase{"Yes", "  Yes \n", true},
                                            LineCase{"EnterIsYes", "\n", true},
                                            LineCase{"No", "n\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long line (a paste) is taken whole, whatever its length against the
+// bounds on the way: the 63 characters judged, stdio's 1024-byte buffer for
+// a terminal, the terminal's own 4096-byte line (longer ones are cut there).
+// Only its start is judged; the next line stays for the shell.
+struct LongLineCase {
+    const char* name;
+    char first; // then `fill` up to `length` characters, then Enter
+    char fill;
+    size_t length; // without the Enter
+    bool yes;
+};
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLineTest, IsTakenWholeAndJudgedByItsStart)
+{
+    const LongLineCase& c = GetParam();
+    const std::string line = c.first + std::string(c.length - 1, c.fill) + "\n";
+    std::string printed, left;
+    const bool yes = withTerminal(
+        true, line + "echo next\n", &printed, [] { return askOnTerminal(); }, &left);
+    EXPECT_EQ(yes, c.yes);
+    EXPECT_EQ(left, "echo next\n") << "what the terminal still holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongLineTest,
+                         ::testing::Values(LongLineCase{"No62", 'n', 'x', 62, false},
+                                           LongLineCase{"No63", 'n', 'x', 63, false},
+                                           LongLineCase{"No64", 'n', 'x', 64, false},
+                                           LongLineCase{"YesAndBlanks62", 'y', ' ', 62, true},
+                                           LongLineCase{"YesAndBlanks63", 'y', ' ', 63, true},
+                                           LongLineCase{"YesAndBlanks64", 'y', ' ', 64, true},
+                                           LongLineCase{"YesAndMore", 'y', 'x', 64, false},
+                                           LongLineCase{"No1023", 'n', 'x', 1023, false},
+                                           LongLineCase{"No1024", 'n', 'x', 1024, false},
+                                           LongLineCase{"No1025", 'n', 'x', 1025, false},
+                                           LongLineCase{"YesAndBlanks1025", 'y', ' ', 1025, true},
+                                           LongLineCase{"No1224", 'n', 'x', 1224, false},
+                                           LongLineCase{"No4094", 'n', 'x', 4094, false},
+                                           LongLineCase{"No4095", 'n', 'x', 4095, false},
+                                           LongLineCase{"No4096", 'n', 'x', 4096, false},
+                                           LongLineCase{"No5000", 'n', 'x', 5000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalFallbackTest, HungUpTerminalAnswersNo)

@@ -2,6 +2,8 @@
 // answer from standard input.
 #include "app/prompt.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 
 #include <unistd.h>
@@ -32,8 +34,25 @@ bool askOnTerminal()
     // output is redirected.
     std::fprintf(stderr, "%s [Y/n] ", questionText);
     std::fflush(stderr);
-    char line[64];
-    if (std::fgets(line, sizeof line, stdin) == nullptr)
-        return false;
-    return isYes(line);
+    // The whole line is taken from the terminal, however long (a paste),
+    // a byte at a time so that nothing after it is: what stays there is
+    // read by the shell once the program ends. Only its start is judged.
+    char start[64];
+    std::size_t kept = 0;
+    bool any = false;
+    for (;;) {
+        char c;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the end of input, or a hang-up
+        any = true;
+        if (kept + 1 < sizeof start)
+            start[kept++] = c;
+        if (c == '\n')
+            break;
+    }
+    start[kept] = '\0';
+    return any && isYes(start);
 }
