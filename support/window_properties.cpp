@@ -60,6 +60,26 @@ std::vector<unsigned long> cardinalsOf(Display* dpy, Window w, const char* prope
     return out;
 }
 
+std::vector<std::string> atomNamesOf(Display* dpy, Window w, const char* property)
+{
+    int format = 0;
+    unsigned long count = 0;
+    const std::vector<unsigned char> bytes =
+        propertyBytes(dpy, w, property, XA_ATOM, &format, &count);
+    std::vector<std::string> out;
+    if (format != 32)
+        return out;
+    for (unsigned long i = 0; i < count; ++i) {
+        Atom atom;
+        std::memcpy(&atom, bytes.data() + i * sizeof(long), sizeof atom);
+        char* name = XGetAtomName(dpy, atom);
+        out.push_back(name != nullptr ? name : "");
+        if (name != nullptr)
+            XFree(name);
+    }
+    return out;
+}
+
 std::string desktopEntryWindowClass()
 {
     std::istringstream in(

@@ -10,6 +10,8 @@
 std::vector<std::string> stringsOf(Display* dpy, Window w, const char* property);
 // A property of CARDINAL type, each value as the long Xlib gives it.
 std::vector<unsigned long> cardinalsOf(Display* dpy, Window w, const char* property);
+// A property of ATOM type, each atom by its name.
+std::vector<std::string> atomNamesOf(Display* dpy, Window w, const char* property);
 
 // The StartupWMClass of the installed desktop entry in the source tree.
 std::string desktopEntryWindowClass();

@@ -16,6 +16,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include "app/linux_question.h"
 #include "app/prompt.h"
 #include "app/question.h"
@@ -29,6 +32,7 @@
 #include "support/proc.h"
 #include "support/redirect.h"
 #include "support/scoped_env.h"
+#include "support/window_manager.h"
 #include "support/window_properties.h"
 #include "support/xvfb_test.h"
 
@@ -357,6 +361,61 @@ TEST_F(QuestionTest, BoxSuggestsYesAndIsTheProgramsWindow)
     x_->key("alt+n");
     EXPECT_EQ(asking.get(), std::optional<bool>(false));
 }
+
+// The box is the program's only window while it is up: task bars and
+// pagers list it (no skip hints), as an ordinary top-level window (not a
+// dialog, not modal, transient for nothing), bare and under a window
+// manager that keeps _NET_WM_STATE itself once the box is mapped.
+class BoxInTheTaskBarTest : public QuestionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BoxInTheTaskBarTest, BoxIsAnOrdinaryWindowTaskBarsList)
+{
+    const bool managed = GetParam();
+    std::unique_ptr<WindowManager> manager;
+    if (managed) {
+        std::string why;
+        manager = WindowManager::startOpenbox(display(), &why);
+        ASSERT_TRUE(manager) << why;
+    }
+    Asking<bool> asking([] { return askFullScreen(); });
+    const Window box = x_->waitForWindow(questionTitle, 20s);
+    ASSERT_NE(box, 0u) << "the question box did not appear within 20 s";
+    Display* dpy = x_->get();
+    const Window root = DefaultRootWindow(dpy);
+    // Settled: shown, and under the window manager listed as its client.
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        if (!x_->viewable(box))
+            return false;
+        if (!managed)
+            return true;
+        int format = 0;
+        Atom type;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool listed = false;
+        if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_NET_CLIENT_LIST", False), 0, 1024,
+                               False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            const Window* clients = reinterpret_cast<const Window*>(data);
+            listed = std::find(clients, clients + count, box) != clients + count;
+            XFree(data);
+        }
+        return listed;
+    })) << "the box is shown and, under openbox, in its client list";
+
+    EXPECT_EQ(atomNamesOf(dpy, box, "_NET_WM_STATE"), std::vector<std::string>{});
+    EXPECT_EQ(atomNamesOf(dpy, box, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+    Window parent = None;
+    EXPECT_FALSE(XGetTransientForHint(dpy, box, &parent)) << "transient for " << parent;
+    EXPECT_TRUE(x_->focus(box));
+    x_->key("alt+n");
+    EXPECT_EQ(asking.get(), std::optional<bool>(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BoxInTheTaskBarTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Openbox" : "Bare"; });
 
 // ---- the helper failing ---------------------------------------------------
 

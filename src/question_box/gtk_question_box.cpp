@@ -152,6 +152,13 @@ GList* programIcons()
     return icons;
 }
 
+// Keeps the answer (closing the box is one too) and ends the box's loop.
+void answered(GtkDialog*, gint response, gpointer answer)
+{
+    *static_cast<gint*>(answer) = response;
+    gtk_main_quit();
+}
+
 // On a Wayland desktop the box names itself by the desktop entry's id, as
 // its class does on X11.
 void nameOnWayland(GtkWidget* dialog, gpointer)
@@ -187,8 +194,13 @@ int main(int argc, char** argv)
     gtk_window_set_default_icon_list(icons);
     g_list_free_full(icons, g_object_unref);
 
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+    // While it is up the box is the program's only window: an ordinary
+    // one that task bars and pagers list, modal for nothing.
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_YES_NO, "%s", questionText);
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_NORMAL);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(dialog), FALSE);
     gtk_window_set_title(GTK_WINDOW(dialog), questionCaption);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
 
@@ -213,6 +225,10 @@ int main(int argc, char** argv)
 
     g_signal_connect(dialog, "key-press-event", G_CALLBACK(answerKey), nullptr);
 
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    // gtk_dialog_run would make the box modal.
+    gint response = GTK_RESPONSE_NONE;
+    g_signal_connect(dialog, "response", G_CALLBACK(answered), &response);
+    gtk_widget_show(dialog);
+    gtk_main();
     return response == GTK_RESPONSE_YES ? questionExitYes : questionExitNo;
 }
