@@ -50,7 +50,7 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     std::string why;
     auto server = XServer::startXvfb(&why);
     ASSERT_TRUE(server) << why;
-    const TempDir temp;
+    const TempDir temp, runtime;
     const std::string& dir = temp.path();
     const std::string report = dir + "/memcheck.xml", frames = dir + "/frames";
     const std::string console = expectedReport(driverStrings(server->display()));
@@ -60,7 +60,9 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--num-callers=40",
                "--xml=yes", "--xml-file=" + report, buildDir() + "/taravelle"},
               {"DISPLAY=" + server->display(), preloading(buildDir() + "/libframe_probe.so"),
-               "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_POSE_MS=5000"});
+               "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_POSE_MS=5000",
+               // A runtime folder of its own and no session bus, as every run.
+               "XDG_RUNTIME_DIR=" + runtime.path(), "DBUS_SESSION_BUS_ADDRESS"});
     const Window box = x.waitForWindow(questionTitle, 120s);
     ASSERT_NE(box, 0u) << p.err();
     ASSERT_TRUE(x.focus(box));
