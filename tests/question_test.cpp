@@ -417,6 +417,28 @@ TEST_P(BoxInTheTaskBarTest, BoxIsAnOrdinaryWindowTaskBarsList)
 INSTANTIATE_TEST_SUITE_P(Desktops, BoxInTheTaskBarTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Openbox" : "Bare"; });
 
+// What a test starts ends with the test's mark, also a daemon that left
+// its parent's group and session, as an autolaunched session bus does.
+TEST(ProcessMarkTest, EndsADaemonThatLeftItsGroup)
+{
+    const TempDir dir;
+    pid_t daemon = 0;
+    {
+        const ProcessMark mark;
+        Process starter({"/usr/bin/dbus-daemon", "--session", "--fork", "--print-pid=1",
+                         "--address=unix:path=" + dir.path() + "/bus"},
+                        {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", mark.entry()});
+        const ProcessResult r = starter.wait(20s);
+        ASSERT_TRUE(r.exited && r.exitCode == 0) << starter.err();
+        daemon = static_cast<pid_t>(std::atoi(starter.out().c_str()));
+        ASSERT_GT(daemon, 0) << starter.out();
+        ASSERT_FALSE(processEnded(daemon));
+        EXPECT_NE(getpgid(daemon), starter.pid()) << "the daemon left the starter's group";
+        EXPECT_EQ(processesMarked(mark.entry()), std::vector<pid_t>{daemon});
+    }
+    EXPECT_TRUE(processEnded(daemon)) << "the daemon outlived its mark";
+}
+
 // ---- the helper failing ---------------------------------------------------
 
 TEST_F(QuestionTest, HelperWithoutADisplayIsUnavailable)
