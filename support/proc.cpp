@@ -105,11 +105,16 @@ std::vector<pid_t> processesMarked(const std::string& mark)
 
 void endProcessesMarked(const std::string& mark)
 {
+    // A process on its way out may no longer show its environment: each one
+    // killed is waited for by its id.
+    std::vector<pid_t> killed;
     waitUntil(std::chrono::seconds(5), [&] {
         const std::vector<pid_t> marked = processesMarked(mark);
-        for (const pid_t pid : marked)
+        for (const pid_t pid : marked) {
             kill(pid, SIGKILL);
-        return marked.empty();
+            killed.push_back(pid);
+        }
+        return marked.empty() && std::all_of(killed.begin(), killed.end(), processEnded);
     });
 }
 

@@ -425,9 +425,10 @@ TEST(ProcessMarkTest, EndsADaemonThatLeftItsGroup)
     pid_t daemon = 0;
     {
         const ProcessMark mark;
-        Process starter({"/usr/bin/dbus-daemon", "--session", "--fork", "--print-pid=1",
-                         "--address=unix:path=" + dir.path() + "/bus"},
-                        {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", mark.entry()});
+        Process starter(
+            {"/usr/bin/dbus-daemon", "--session", "--fork", "--print-pid=1",
+             "--address=unix:path=" + dir.path() + "/bus"},
+            {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + dir.path(), mark.entry()});
         const ProcessResult r = starter.wait(20s);
         ASSERT_TRUE(r.exited && r.exitCode == 0) << starter.err();
         daemon = static_cast<pid_t>(std::atoi(starter.out().c_str()));
