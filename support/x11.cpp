@@ -3,8 +3,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
+#include <mutex>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "process.h"
 
@@ -15,7 +26,172 @@ int ignoreXErrors(Display*, XErrorEvent*)
 {
     return 0;
 }
+
+void reportToStderr(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+}
+
+// The watch over silent servers (onSilentServer in x11.h). Each server has
+// one probe connection, used only by the watch's thread; the tests' own
+// connections are listed with the server they go to.
+struct Watched {
+    std::string display;
+    int socket = -1;        // a descriptor of the connection's own, for the cut
+    std::string cutBecause; // empty while the connection is whole
+};
+struct Probe {
+    xcb_connection_t* connection = nullptr;
+    int users = 0;
+};
+std::mutex watchMutex;
+std::map<Display*, Watched> watched;
+std::map<std::string, Probe> probes;
+std::vector<xcb_connection_t*> retired; // probes no connection needs now
+std::chrono::milliseconds silenceLimit = std::chrono::seconds(20);
+SilentServerReport silenceReport = reportToStderr;
+XIOErrorHandler xlibIoErrorHandler = nullptr;
+const auto probeEvery = std::chrono::milliseconds(500);
+
+// True when the server answered a round trip on `c` within `limit`.
+bool answers(xcb_connection_t* c, std::chrono::milliseconds limit)
+{
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        if (xcb_connection_has_error(c))
+            return true; // gone, not silent: its users find out themselves
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            xcb_discard_reply(c, cookie.sequence);
+            return false;
+        }
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+    }
+}
+
+void cutConnectionsTo(const std::string& display, std::chrono::milliseconds limit)
+{
+    const std::string why = "X server " + display + " gave no answer for " +
+                            std::to_string(limit.count()) +
+                            " ms (grabbed by another client, or hung): its test "
+                            "connections are cut";
+    std::lock_guard<std::mutex> lock(watchMutex);
+    for (auto& [dpy, w] : watched) {
+        if (w.display == display && w.cutBecause.empty()) {
+            w.cutBecause = why;
+            shutdown(w.socket, SHUT_RDWR);
+        }
+    }
+}
+
+[[noreturn]] void watchServers()
+{
+    for (;;) {
+        std::this_thread::sleep_for(probeEvery);
+        std::map<std::string, xcb_connection_t*> now;
+        std::chrono::milliseconds limit;
+        {
+            std::lock_guard<std::mutex> lock(watchMutex);
+            limit = silenceLimit;
+            for (xcb_connection_t* c : retired)
+                xcb_disconnect(c);
+            retired.clear();
+            for (const auto& [display, probe] : probes)
+                now[display] = probe.connection;
+        }
+        // Probes are only ever disconnected above, on this thread.
+        for (const auto& [display, c] : now) {
+            if (!answers(c, limit))
+                cutConnectionsTo(display, limit);
+        }
+    }
+}
+
+// Xlib's handler for a broken connection ends the process; a connection the
+// watch cut instead returns to the call that was waiting on it.
+int ioError(Display* dpy)
+{
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        const auto it = watched.find(dpy);
+        if (it != watched.end() && !it->second.cutBecause.empty())
+            return 0;
+    }
+    return xlibIoErrorHandler(dpy);
+}
+
+void cutConnectionReturns(Display* dpy, void*)
+{
+    std::string why;
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        const auto it = watched.find(dpy);
+        if (it == watched.end() || it->second.cutBecause.empty())
+            std::exit(1); // as Xlib itself
+        why = it->second.cutBecause;
+    }
+    silenceReport(why);
+}
+
+void watch(Display* dpy, const std::string& display)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    static const bool started = [] {
+        xlibIoErrorHandler = XSetIOErrorHandler(ioError);
+        std::thread(watchServers).detach();
+        return true;
+    }();
+    (void)started;
+    Probe& probe = probes[display];
+    if (probe.connection == nullptr) {
+        probe.connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(probe.connection))
+            throw std::runtime_error("cannot open display " + display + " for its watch");
+    }
+    ++probe.users;
+    watched[dpy] = Watched{display, fcntl(ConnectionNumber(dpy), F_DUPFD_CLOEXEC, 0), ""};
+    XSetIOErrorExitHandler(dpy, cutConnectionReturns, nullptr);
+}
+
+void unwatch(Display* dpy)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    const auto it = watched.find(dpy);
+    if (it == watched.end())
+        return;
+    const auto probe = probes.find(it->second.display);
+    if (--probe->second.users == 0) {
+        // The next server on that display may be another one.
+        retired.push_back(probe->second.connection);
+        probes.erase(probe);
+    }
+    ::close(it->second.socket);
+    watched.erase(it);
+}
 } // namespace
+
+SilentServerReport onSilentServer(SilentServerReport report)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    return std::exchange(silenceReport, report);
+}
+
+std::chrono::milliseconds setServerSilenceLimit(std::chrono::milliseconds limit)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    return std::exchange(silenceLimit, limit);
+}
 
 XConnection::XConnection(const std::string& display)
 {
@@ -23,6 +199,12 @@ XConnection::XConnection(const std::string& display)
     dpy_ = XOpenDisplay(display.c_str());
     if (dpy_ == nullptr)
         throw std::runtime_error("cannot open display " + display);
+    try {
+        watch(dpy_, display);
+    } catch (...) {
+        XCloseDisplay(dpy_);
+        throw;
+    }
 }
 
 XConnection::~XConnection()
@@ -32,8 +214,11 @@ XConnection::~XConnection()
 
 void XConnection::close()
 {
-    if (dpy_ != nullptr)
+    if (dpy_ != nullptr) {
+        // Closing waits on the server too: the watch stays until it is done.
         XCloseDisplay(dpy_);
+        unwatch(dpy_);
+    }
     dpy_ = nullptr;
 }
 

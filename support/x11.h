@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+// A server that gives no answer for a while (grabbed by another client, or
+// hung) must not hold a test inside an Xlib call: a thread of the process
+// asks every server with an XConnection open for an answer on a connection
+// of its own; when one stays silent for `limit`, the XConnections to it are
+// cut, the calls waiting on them return (with nothing), and `report` is
+// told, on the thread of each call that was waiting. By default it writes
+// to standard error; the limit is 20 s. Both return what they replace.
+using SilentServerReport = void (*)(const std::string& what);
+SilentServerReport onSilentServer(SilentServerReport report);
+std::chrono::milliseconds setServerSilenceLimit(std::chrono::milliseconds limit);
+
 class XConnection {
   public:
     explicit XConnection(const std::string& display);

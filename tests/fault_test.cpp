@@ -1,6 +1,7 @@
 // Faults and bad input on the real binary: the question box failing, the
 // display going away, the window closed by the window manager's request,
-// and the toolkit's own options given wrongly.
+// and the toolkit's own options given wrongly. Also the tests' own guard
+// against a server that stops answering.
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "support/driver.h"
 #include "support/helper_cases.h"
 #include "support/proc.h"
+#include "support/x11.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -490,4 +492,87 @@ INSTANTIATE_TEST_SUITE_P(
                       StillCase{"BackAfter1500ms", 1500, StillCase::leftToTheGuard}),
     [](const auto& info) { return std::string(info.param.name); });
 
+} // namespace
+
+namespace {
+// The tests' watch over silent servers (x11.h): a call on the test's own
+// connection while another client holds the server grabbed waits for a
+// grab shorter than the limit (half of it, longer than the watch waits
+// between two probes) and returns with the answer; a grab held
+// past it cuts the connection, the call returns without one, and the
+// report names the server. The server itself answers again afterwards.
+struct GrabCase {
+    const char* name;
+    std::chrono::milliseconds held; // zero: until the call has returned
+    bool cut;
+};
+const GrabCase grabCases[] = {
+    {"ShorterThanTheLimit", 1500ms, false},
+    {"PastTheLimit", 0ms, true},
+};
+
+class SilentServerTest : public XvfbTest, public ::testing::WithParamInterface<GrabCase> {
+  protected:
+    static void record(const std::string& what)
+    {
+        reports().push_back(what);
+    }
+    static std::vector<std::string>& reports()
+    {
+        static std::vector<std::string> r;
+        return r;
+    }
+};
+
+TEST_P(SilentServerTest, CallOnAGrabbedServer)
+{
+    const GrabCase& c = GetParam();
+    reports().clear();
+    const SilentServerReport report = onSilentServer(record);
+    const std::chrono::milliseconds limit = setServerSilenceLimit(3s);
+    Display* grabber = XOpenDisplay(display().c_str());
+    ASSERT_NE(grabber, nullptr);
+    Status answered = 0;
+    unsigned width = 0;
+    {
+        XConnection x(display());
+        XGrabServer(grabber);
+        XSync(grabber, False);
+        std::thread release;
+        if (c.held.count() > 0) {
+            release = std::thread([&] {
+                std::this_thread::sleep_for(c.held);
+                XUngrabServer(grabber);
+                XFlush(grabber);
+            });
+        }
+        Window root;
+        int at;
+        unsigned height, border, depth;
+        answered = XGetGeometry(x.get(), DefaultRootWindow(x.get()), &root, &at, &at, &width,
+                                &height, &border, &depth);
+        if (release.joinable())
+            release.join();
+    }
+    XUngrabServer(grabber);
+    XCloseDisplay(grabber);
+    onSilentServer(report);
+    setServerSilenceLimit(limit);
+
+    EXPECT_EQ(answered != 0, !c.cut);
+    if (!c.cut) {
+        EXPECT_EQ(width, 1024u);
+    }
+    ASSERT_EQ(reports().size(), c.cut ? 1u : 0u);
+    if (c.cut) {
+        EXPECT_NE(reports()[0].find("X server " + display() + " gave no answer"), std::string::npos)
+            << reports()[0];
+    }
+    XConnection again(display());
+    int x0, y0, w0 = 0, h0 = 0;
+    again.geometry(DefaultRootWindow(again.get()), &x0, &y0, &w0, &h0);
+    EXPECT_EQ(w0, 1024);
+}
+INSTANTIATE_TEST_SUITE_P(Grabs, SilentServerTest, ::testing::ValuesIn(grabCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/x11.h"
+
+namespace {
+// A server that stops answering fails the running test, on the test's own
+// thread (x11.h).
+const bool silentServersFail = [] {
+    onSilentServer([](const std::string& what) { ADD_FAILURE() << what; });
+    return true;
+}();
+} // namespace
+
 void startXorgDummyForTest(std::unique_ptr<XServer>* server)
 {
     std::string why;
