@@ -31,6 +31,13 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
                 FAIL() << "CI must run the desktop tests: " << noNamespace;
             GTEST_SKIP() << noNamespace;
         }
+        const std::string missing = compositorMissing(GetParam());
+        if (!missing.empty()) {
+            const std::string why = "not installed: " + missing + " (" + compositorInstall + ")";
+            if (underCi())
+                FAIL() << "CI must run the desktop tests: " << why;
+            GTEST_SKIP() << why;
+        }
         std::string why;
         compositor_ = Compositor::start(GetParam(), &why);
         ASSERT_TRUE(compositor_) << why;

@@ -112,6 +112,28 @@ std::string compositorName(CompositorKind kind)
     return "?";
 }
 
+std::string compositorMissing(CompositorKind kind)
+{
+    std::vector<std::string> needed = {"/usr/bin/Xwayland"};
+    switch (kind) {
+    case CompositorKind::weston:
+        needed.push_back("/usr/bin/weston");
+        break;
+    case CompositorKind::kwin:
+        needed.insert(needed.end(), {"/usr/bin/kwin_wayland", "/usr/bin/dbus-run-session"});
+        break;
+    case CompositorKind::mutter:
+        needed.insert(needed.end(), {"/usr/bin/mutter", "/usr/bin/dbus-run-session"});
+        break;
+    }
+    std::string missing;
+    for (const std::string& program : needed) {
+        if (access(program.c_str(), X_OK) != 0)
+            missing += (missing.empty() ? "" : " ") + program;
+    }
+    return missing;
+}
+
 std::vector<std::string> Compositor::clientEnvironment() const
 {
     return {"DISPLAY=" + display_, "WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + home_->path(),

@@ -21,6 +21,11 @@ enum class CompositorKind { weston, kwin, mutter };
 // (pixels): room for the pointer off the output.
 inline constexpr int compositorOuterMargin = 64;
 std::string compositorName(CompositorKind kind);
+// The programs `kind` needs that are not installed, space-separated; empty
+// when all are.
+std::string compositorMissing(CompositorKind kind);
+// The command that installs every compositor the tests run.
+inline constexpr char compositorInstall[] = "scripts/install-deps test desktops";
 
 class Compositor {
   public:
