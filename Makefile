@@ -1,5 +1,7 @@
-# Front door: `make run`, `make test`, `make test-desktops`, `make bench`, `make package`,
-# `make windows`, `make test-windows`. CMake does the building.
+# Front door: `make run`, `make test`, `make test-desktops`, `make bench`,
+# `make screenshot`, `make package`, `make windows`, `make test-windows`. CMake
+# does the building; no target leaves anything in the clone but its build
+# folders (ignored by git).
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
 CMAKE_FLAGS ?=
@@ -44,12 +46,17 @@ bench:
 	cmake -S . -B $(BUILD_DIR) -DTARAVELLE_BENCH=ON $(CMAKE_FLAGS)
 	scripts/bench $(BUILD_DIR)
 
+# The window's and the question box's pictures in the build folder; the
+# README's own only when named: `make screenshot SHOT=docs/taravelle.png
+# QUESTION_SHOT=docs/question-box.png`.
+SHOT ?= $(BUILD_DIR)/taravelle.png
+QUESTION_SHOT ?= $(BUILD_DIR)/question-box.png
 screenshot:
 	scripts/install-deps screenshot
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
-	scripts/screenshot $(BUILD_DIR) docs/taravelle.png
-	scripts/screenshot --question $(BUILD_DIR) docs/question-box.png
+	cmake --build $(BUILD_DIR) --parallel --target screenshot
+	scripts/screenshot $(BUILD_DIR) $(SHOT)
+	scripts/screenshot --question $(BUILD_DIR) $(QUESTION_SHOT)
 
 # taravelle_<version>_amd64.deb in the build folder.
 package: build
