@@ -4,11 +4,12 @@
 #include <GL/glx.h>
 #include <stdexcept>
 
+#include "x11.h"
+
 DriverStrings driverStrings(const std::string& display)
 {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (dpy == nullptr)
-        throw std::runtime_error("cannot open " + display);
+    XConnection x(display); // watched: a silent server fails the test
+    Display* dpy = x.get();
     int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
     XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attrs);
     if (vi == nullptr)
@@ -32,6 +33,5 @@ DriverStrings driverStrings(const std::string& display)
     XDestroyWindow(dpy, w);
     XFreeColormap(dpy, swa.colormap);
     XFree(vi);
-    XCloseDisplay(dpy);
     return d;
 }
