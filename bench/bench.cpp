@@ -70,6 +70,10 @@ const int minPairs = 5;
 const int maxPairs = 10;
 // Highest pair ratio minus lowest above which the pairs disagree.
 const double wideSpread = 0.06;
+// Pairs that still spread wider than this after the last one say the
+// machine is too busy to measure: the figures mean nothing and the bench
+// fails (docs/bench.md has the quiet and loaded runs behind it).
+const double noisySpread = 0.12;
 
 double geometricMean(double a, double b)
 {
@@ -402,11 +406,23 @@ int main(int argc, char** argv)
         "| heap allocations per frame, own code vs whole process | %.2f | %.2f | | own = 0 |\n",
         ownAllocs, allAllocs);
 
-    std::printf("\nframe rate vs same frames, pair by pair: %.3f to %.3f (spread %.3f)\n",
+    const double pairSpread = spread(samePairs);
+    std::printf("\nframe rate vs same frames, round by round: %.3f to %.3f (spread %.3f)\n",
+                *std::min_element(fpsVsSameR.begin(), fpsVsSameR.end()),
+                *std::max_element(fpsVsSameR.begin(), fpsVsSameR.end()), spread(fpsVsSameR));
+    std::printf("frame rate vs same frames, pair by pair: %.3f to %.3f (spread %.3f, at most "
+                "%.2f)\n",
                 *std::min_element(samePairs.begin(), samePairs.end()),
-                *std::max_element(samePairs.begin(), samePairs.end()), spread(samePairs));
+                *std::max_element(samePairs.begin(), samePairs.end()), pairSpread, noisySpread);
 
     int failed = 0;
+    if (pairSpread > noisySpread) {
+        std::printf("\nFAILED: the pairs disagree by %.3f, more than %.2f: this machine is too "
+                    "busy to measure, the figures above mean nothing; run the bench again on a "
+                    "quiet machine\n",
+                    pairSpread, noisySpread);
+        ++failed;
+    }
     if (fpsVsSame < frameRateLimit) {
         std::printf("\nFAILED: frame rate %.3f of the same-frames baseline, below %.2f\n",
                     fpsVsSame, frameRateLimit);
