@@ -155,9 +155,13 @@ void watch(Display* dpy, const std::string& display)
     (void)started;
     Probe& probe = probes[display];
     if (probe.connection == nullptr) {
-        probe.connection = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(probe.connection))
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            probes.erase(display);
             throw std::runtime_error("cannot open display " + display + " for its watch");
+        }
+        probe.connection = c;
     }
     ++probe.users;
     watched[dpy] = Watched{display, fcntl(ConnectionNumber(dpy), F_DUPFD_CLOEXEC, 0), ""};
