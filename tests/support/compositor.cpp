@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 
 #include "support/colours.h"
 #include "support/window_manager.h"
+#include "support/x11.h"
 
 using namespace std::chrono_literals;
 
@@ -282,16 +284,20 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
     }
     // The first client starts Xwayland where the compositor waits for one;
     // windows are managed once its window manager has the screen.
-    Display* dpy = nullptr;
+    std::unique_ptr<XConnection> x; // watched, as every test connection
     const bool managed = waitUntil(60s, [&] {
         if (!process_->running())
             return false;
-        if (dpy == nullptr)
-            dpy = XOpenDisplay(display_.c_str());
-        return dpy != nullptr && hasWindowManager(dpy);
+        if (!x) {
+            try {
+                x = std::make_unique<XConnection>(display_);
+            } catch (const std::runtime_error&) {
+                return false;
+            }
+        }
+        return hasWindowManager(x->get());
     });
-    if (dpy != nullptr)
-        XCloseDisplay(dpy);
+    x.reset();
     if (!managed) {
         *whyNot = compositorName(kind_) + "'s Xwayland " + display_ +
                   " never had a window manager: " + log();
