@@ -44,10 +44,19 @@ struct Probe {
     xcb_connection_t* connection = nullptr;
     int users = 0;
 };
+struct Lists {
+    std::map<Display*, Watched> watched;
+    std::map<std::string, Probe> probes;
+    std::vector<xcb_connection_t*> retired; // probes no connection needs now
+};
+// Never destroyed: the watch's thread runs on while the process exits.
+// (std::mutex is constant-initialised and its destructor does nothing.)
+Lists& lists()
+{
+    static Lists* l = new Lists;
+    return *l;
+}
 std::mutex watchMutex;
-std::map<Display*, Watched> watched;
-std::map<std::string, Probe> probes;
-std::vector<xcb_connection_t*> retired; // probes no connection needs now
 std::chrono::milliseconds silenceLimit = std::chrono::seconds(20);
 SilentServerReport silenceReport = reportToStderr;
 XIOErrorHandler xlibIoErrorHandler = nullptr;
@@ -87,7 +96,7 @@ void cutConnectionsTo(const std::string& display, std::chrono::milliseconds limi
                             " ms (grabbed by another client, or hung): its test "
                             "connections are cut";
     std::lock_guard<std::mutex> lock(watchMutex);
-    for (auto& [dpy, w] : watched) {
+    for (auto& [dpy, w] : lists().watched) {
         if (w.display == display && w.cutBecause.empty()) {
             w.cutBecause = why;
             shutdown(w.socket, SHUT_RDWR);
@@ -104,10 +113,10 @@ void cutConnectionsTo(const std::string& display, std::chrono::milliseconds limi
         {
             std::lock_guard<std::mutex> lock(watchMutex);
             limit = silenceLimit;
-            for (xcb_connection_t* c : retired)
+            for (xcb_connection_t* c : lists().retired)
                 xcb_disconnect(c);
-            retired.clear();
-            for (const auto& [display, probe] : probes)
+            lists().retired.clear();
+            for (const auto& [display, probe] : lists().probes)
                 now[display] = probe.connection;
         }
         // Probes are only ever disconnected above, on this thread.
@@ -124,8 +133,8 @@ int ioError(Display* dpy)
 {
     {
         std::lock_guard<std::mutex> lock(watchMutex);
-        const auto it = watched.find(dpy);
-        if (it != watched.end() && !it->second.cutBecause.empty())
+        const auto it = lists().watched.find(dpy);
+        if (it != lists().watched.end() && !it->second.cutBecause.empty())
             return 0;
     }
     return xlibIoErrorHandler(dpy);
@@ -136,8 +145,8 @@ void cutConnectionReturns(Display* dpy, void*)
     std::string why;
     {
         std::lock_guard<std::mutex> lock(watchMutex);
-        const auto it = watched.find(dpy);
-        if (it == watched.end() || it->second.cutBecause.empty())
+        const auto it = lists().watched.find(dpy);
+        if (it == lists().watched.end() || it->second.cutBecause.empty())
             std::exit(1); // as Xlib itself
         why = it->second.cutBecause;
     }
@@ -153,35 +162,35 @@ void watch(Display* dpy, const std::string& display)
         return true;
     }();
     (void)started;
-    Probe& probe = probes[display];
+    Probe& probe = lists().probes[display];
     if (probe.connection == nullptr) {
         xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
-            probes.erase(display);
+            lists().probes.erase(display);
             throw std::runtime_error("cannot open display " + display + " for its watch");
         }
         probe.connection = c;
     }
     ++probe.users;
-    watched[dpy] = Watched{display, fcntl(ConnectionNumber(dpy), F_DUPFD_CLOEXEC, 0), ""};
+    lists().watched[dpy] = Watched{display, fcntl(ConnectionNumber(dpy), F_DUPFD_CLOEXEC, 0), ""};
     XSetIOErrorExitHandler(dpy, cutConnectionReturns, nullptr);
 }
 
 void unwatch(Display* dpy)
 {
     std::lock_guard<std::mutex> lock(watchMutex);
-    const auto it = watched.find(dpy);
-    if (it == watched.end())
+    const auto it = lists().watched.find(dpy);
+    if (it == lists().watched.end())
         return;
-    const auto probe = probes.find(it->second.display);
+    const auto probe = lists().probes.find(it->second.display);
     if (--probe->second.users == 0) {
         // The next server on that display may be another one.
-        retired.push_back(probe->second.connection);
-        probes.erase(probe);
+        lists().retired.push_back(probe->second.connection);
+        lists().probes.erase(probe);
     }
     ::close(it->second.socket);
-    watched.erase(it);
+    lists().watched.erase(it);
 }
 } // namespace
 
