@@ -8,7 +8,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,10 +69,40 @@ int cellsOf(const std::string& row)
     return pipes - 1;
 }
 
+// |---|:--:| and the like: each cell dashes, with a colon at either end.
 bool isDelimiterRow(const std::string& row)
 {
-    static const std::regex delimiter(R"(\|(\s*:?-+:?\s*\|)+)");
-    return std::regex_match(row, delimiter);
+    if (row.size() < 2 || row.front() != '|' || row.back() != '|')
+        return false;
+    size_t at = 1;
+    while (at < row.size()) {
+        const size_t end = row.find('|', at);
+        std::string cell = row.substr(at, end - at);
+        cell.erase(0, cell.find_first_not_of(" \t"));
+        cell.erase(cell.find_last_not_of(" \t") + 1);
+        if (!cell.empty() && cell.front() == ':')
+            cell.erase(0, 1);
+        if (!cell.empty() && cell.back() == ':')
+            cell.pop_back();
+        if (cell.empty() || cell.find_first_not_of('-') != std::string::npos)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The targets of the links and pictures on a line: what stands in "](...)"
+// up to the first space or closing parenthesis.
+std::vector<std::string> linkTargets(const std::string& line)
+{
+    std::vector<std::string> targets;
+    for (size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at)) {
+        at += 2;
+        const size_t end = line.find_first_of(") \t", at);
+        if (end != std::string::npos && line[end] == ')')
+            targets.push_back(line.substr(at, end - at));
+    }
+    return targets;
 }
 
 // What a renderer would take otherwise than the writer meant, one message
@@ -151,7 +180,6 @@ std::set<std::string> anchorsOf(const std::string& text)
 std::vector<std::string> linkFaults(const std::string& text, const fs::path& dir)
 {
     std::vector<std::string> faults;
-    static const std::regex link(R"(\]\(([^)\s]*)\))");
     bool inCode = false;
     int number = 0;
     for (const std::string& line : linesOf(text)) {
@@ -160,8 +188,7 @@ std::vector<std::string> linkFaults(const std::string& text, const fs::path& dir
             inCode = !inCode;
         if (inCode)
             continue;
-        for (std::sregex_iterator m(line.begin(), line.end(), link), end; m != end; ++m) {
-            const std::string target = (*m)[1];
+        for (const std::string& target : linkTargets(line)) {
             if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
                 continue;
             const size_t hash = target.find('#');
