@@ -5,6 +5,7 @@
 // gamemode_test.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <cmath>
@@ -256,6 +257,7 @@ struct GeometryCase {
     const char* name;
     std::vector<std::string> args;
     int x, y, width, height;
+    const char* resources = nullptr; // the root's RESOURCE_MANAGER, as a desktop sets it
 };
 
 class GeometryTest : public LifecycleTest, public ::testing::WithParamInterface<GeometryCase> {};
@@ -263,6 +265,14 @@ class GeometryTest : public LifecycleTest, public ::testing::WithParamInterface<
 TEST_P(GeometryTest, WindowTakesTheToolkitsGeometry)
 {
     const GeometryCase& c = GetParam();
+    XConnection desktop(display());
+    if (c.resources != nullptr) {
+        XChangeProperty(desktop.get(), DefaultRootWindow(desktop.get()), XA_RESOURCE_MANAGER,
+                        XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.resources),
+                        static_cast<int>(std::strlen(c.resources)));
+        XSync(desktop.get(), False);
+    }
     Demo demo(display(), c.args);
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();
@@ -292,7 +302,46 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"NoSizeFromTheBottom", {"-geometry", "+20-30"}, 20, 388, 350, 350},
         GeometryCase{"Garbage", {"-geometry", "garbage"}, 100, 100, 350, 350},
         GeometryCase{"WidthOnly", {"-geometry", "200"}, 100, 100, 350, 350},
-        GeometryCase{"ZeroSize", {"-geometry", "0x0+5+5"}, 5, 5, 350, 350}),
+        GeometryCase{"ZeroSize", {"-geometry", "0x0+5+5"}, 5, 5, 350, 350},
+        // The default size is for 96 dpi, scaled by the desktop's Xft.dpi
+        // to the nearest pixel, halves up, between 96 and 480 dpi; a size
+        // given is in pixels.
+        GeometryCase{"Dpi192", {}, 100, 100, 700, 700, "Xft.dpi:\t192\n"},
+        GeometryCase{"Dpi144AmongOthers",
+                     {},
+                     100,
+                     100,
+                     525,
+                     525,
+                     "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n"},
+        GeometryCase{"Dpi120HalfUp", {}, 100, 100, 438, 438, "Xft.dpi: 120\n"},
+        GeometryCase{"Dpi97", {}, 100, 100, 354, 354, "Xft.dpi: 97\n"},
+        GeometryCase{"Dpi96", {}, 100, 100, 350, 350, "Xft.dpi: 96\n"},
+        GeometryCase{"Dpi95", {}, 100, 100, 350, 350, "Xft.dpi: 95\n"},
+        GeometryCase{"Dpi479", {}, 100, 100, 1746, 1746, "Xft.dpi: 479\n"},
+        GeometryCase{"Dpi480", {}, 100, 100, 1750, 1750, "Xft.dpi: 480\n"},
+        GeometryCase{"Dpi481", {}, 100, 100, 1750, 1750, "Xft.dpi: 481\n"},
+        GeometryCase{"DpiFractional", {}, 100, 100, 527, 527, "Xft.dpi: 144.5\n"},
+        GeometryCase{"DpiNoNumber", {}, 100, 100, 350, 350, "Xft.dpi: 192dpi\n"},
+        GeometryCase{"OtherResourcesOnly", {}, 100, 100, 350, 350, "Xcursor.size: 48\n"},
+        GeometryCase{
+            "Dpi192SizeGiven", {"-geometry", "200x150"}, 100, 100, 200, 150, "Xft.dpi: 192\n"},
+        GeometryCase{"Dpi192SizeAndPositionGiven",
+                     {"-geometry", "350x350+10+20"},
+                     10,
+                     20,
+                     350,
+                     350,
+                     "Xft.dpi: 192\n"},
+        GeometryCase{
+            "Dpi192PositionOnly", {"-geometry", "+30+40"}, 30, 40, 700, 700, "Xft.dpi: 192\n"},
+        GeometryCase{"Dpi192NoSizeFromTheRightAndBottom",
+                     {"-geometry", "-0-0"},
+                     1024 - 700,
+                     768 - 700,
+                     700,
+                     700,
+                     "Xft.dpi: 192\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)

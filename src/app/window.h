@@ -21,8 +21,9 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size);
 
 // The window is up and current, the game-mode one or the ordinary one:
 // tells the desktop what it is and fits it to the desktop's ways. The
-// ordinary window is placed by -geometry and sized by the monitor's DPI,
-// where the window system expects it, unless the command line gave its size.
+// ordinary window is placed by -geometry and its default size, 350x350 at
+// 96 dpi, scaled by the desktop's scale where the window system has one
+// (the monitor's DPI, Xft.dpi), unless the command line gave its size.
 // While the desktop shows the ordinary window minimised, the cube stays still
 // and nothing is drawn, also where the window stays mapped.
 void presentWindow(const Options& options);

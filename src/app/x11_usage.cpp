@@ -5,11 +5,13 @@ const UsagePieces platformUsage = {
     {"--help", nullptr, nullptr},
     "--help",
     "OpenGL. At start it asks whether to run full screen (640x480, at the\n"
-    "depth the X server already runs at) or in a 350x350 window.\n",
+    "depth the X server already runs at) or in a 350x350 window, scaled as\n"
+    "the desktop scales X11 programs that scale themselves (Xft.dpi).\n",
     "",
     "  --help            show this help and exit\n",
     "  -display NAME     the X display to use (default: $DISPLAY)\n",
-    "  -geometry WxH+X+Y size and position of the window (default: 350x350+100+100)\n",
+    "  -geometry WxH+X+Y size in pixels and position of the window (default:\n"
+    "                    350x350+100+100, the size scaled by the desktop's Xft.dpi)\n",
     "  -iconic           start with the window iconified\n"
     "  -direct, -indirect  ask for a direct or an indirect GL context\n"
     "  -sync             synchronous X calls, for debugging\n"

@@ -1,7 +1,8 @@
 // X11: the window's place among the desktop's: the class its desktop entry
 // names, the process and machine it runs on, and the program's icon, for
-// task lists and Alt+Tab; a -geometry corner counted from the right or the
-// bottom; the largest window the GL driver draws.
+// task lists and Alt+Tab; its default size at the desktop's scale; a
+// -geometry corner counted from the right or the bottom; the largest window
+// the GL driver draws.
 #include "app/window.h"
 
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include "app/startup.h"
 #include "app/window_icon.h"
 #include "app/x11_minimised.h"
+#include "app/x11_resources.h"
 
 void prepareWindowSystem(const Options& options)
 {
@@ -160,7 +162,9 @@ void withdrawForGood(Display* display, Window window)
 // A -geometry corner counted from the right or the bottom (-0-0) is the
 // frame's, as for other X programs: the window's gravity tells the window
 // manager so. The toolkit sets none, and has mapped the window already.
-void setGravityFromGeometry(Display* display, Window window, const char* geometry)
+// `width` x `height` is the window's size, as asked for.
+void setGravityFromGeometry(Display* display, Window window, const char* geometry, int width,
+                            int height)
 {
     if (geometry == nullptr)
         return;
@@ -171,9 +175,9 @@ void setGravityFromGeometry(Display* display, Window window, const char* geometr
     XGetWMNormalHints(display, window, hints, &supplied);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
-    char size[32]; // what the toolkit made of the geometry, for one without a size
-    std::snprintf(size, sizeof size, "%dx%d", attributes.width, attributes.height);
-    int x = 0, y = 0, width = 0, height = 0, gravity = NorthWestGravity;
+    char size[32]; // the size for a geometry without one
+    std::snprintf(size, sizeof size, "%dx%d", width, height);
+    int x = 0, y = 0, gravity = NorthWestGravity;
     const int given =
         XWMGeometry(display, DefaultScreen(display), geometry, size, attributes.border_width, hints,
                     &x, &y, &width, &height, &gravity);
@@ -191,7 +195,9 @@ void setGravityFromGeometry(Display* display, Window window, const char* geometr
 }
 } // namespace
 
-// The X server has one DPI, which the toolkit's sizes do not follow.
+// The X server has one DPI, which the toolkit's sizes do not follow: the
+// default size follows the desktop's scale, as toolkits that scale
+// themselves read it; a size on the command line is in pixels.
 void presentWindow(const Options& options)
 {
     // Window managers neither list nor name the game-mode window
@@ -205,10 +211,19 @@ void presentWindow(const Options& options)
     if (display == nullptr || window == None)
         return;
 
-    // The corner first: the window names itself as this program's once it
-    // is in its place, and stays mapped from then on.
+    // The size and corner first: the window names itself as this program's
+    // once it is in its place, and stays mapped from then on. The frameless
+    // window about to fill the screen keeps its size.
     if (!gameMode) {
-        setGravityFromGeometry(display, window, options.geometry);
+        int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+        const bool toBeFilled = (glutGet(GLUT_INIT_DISPLAY_MODE) & GLUT_BORDERLESS) != 0;
+        if (!readGeometry(options.geometry).sized && !toBeFilled) {
+            width = scaledByDesktop(display, width);
+            height = scaledByDesktop(display, height);
+            XResizeWindow(display, window, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height));
+        }
+        setGravityFromGeometry(display, window, options.geometry, width, height);
         pauseWhileMinimised(display, window);
     }
 
