@@ -470,9 +470,12 @@ TEST_P(DesktopTest, YesFillsTheOutputAndAnswersToKeys)
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
 
+// Here the full-screen request waits until the compositor has taken the
+// window, the timing in which mutter 43 shows a window that has drawn no
+// frame yet never full screen.
 TEST_P(DesktopTest, FullScreenEndsOnSigtermAsTheSignalWould)
 {
-    auto demo = startDemo({"--fullscreen"});
+    auto demo = startDemo({"--fullscreen"}, "libfull_screen_when_managed.so");
     expectFullScreen();
     const Window w = expectEmulated640x480(*demo);
     demo->process().kill(SIGTERM);
