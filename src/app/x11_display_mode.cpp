@@ -32,10 +32,13 @@ namespace {
 // comes at or just after it), one still held gives the window.
 const int grabWaitMs = 2000;
 const int grabPollMs = 50;
+const int fillWaitMs = 2000; // how long a compositor may take to size a full-screen window
+const int fillPollMs = 20;
 
 enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
+int modeWidth = 0, modeHeight = 0;  // a filled window's mode, pixels
 Display* ownClaim = nullptr;        // holds full screen where no guard does
 bool focusNoted = false;            // whether the two below say anything
 Window focusBefore = None;          // the keyboard's before game mode: a window, PointerRoot...
@@ -179,6 +182,30 @@ bool enterGameMode(int width, int height)
     return false;
 }
 
+// mutter 48 with native Xwayland scaling makes the full-screen window the
+// mode's size in logical pixels (1280x960 at 2x), which Xwayland does not
+// scale up: the picture would sit in a corner of the output. Once the
+// compositor has sized the window (the toolkit asks from its loop), one
+// larger than the mode but not the screen's size gets the desktop's mode
+// back, and stays full screen at the output's size.
+void fillOutputWhereNotEmulated(int waited)
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr || entered != Entered::filledWindow)
+        return;
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    const bool modeSized = width <= modeWidth && height <= modeHeight;
+    if (modeSized && waited < fillWaitMs) {
+        glutTimerFunc(fillPollMs, fillOutputWhereNotEmulated, waited + fillPollMs);
+        return;
+    }
+    if (modeSized || (width == WidthOfScreen(screen) && height == HeightOfScreen(screen)))
+        return;
+    XF86VidModeSwitchToMode(display, DefaultScreen(display), &previousMode);
+    XSync(display, False);
+}
+
 // Switches on the toolkit's own connection, for which Xwayland emulates the
 // mode, then makes the ordinary window full screen.
 bool fillWindow(int width, int height)
@@ -209,6 +236,9 @@ bool fillWindow(int width, int height)
     if (!switched || !displayShows(width, height))
         return false;
     glutFullScreen();
+    modeWidth = width;
+    modeHeight = height;
+    glutTimerFunc(fillPollMs, fillOutputWhereNotEmulated, fillPollMs);
     return true;
 }
 
