@@ -18,11 +18,34 @@ using namespace std::chrono_literals;
 namespace {
 std::string noNamespace; // why the suite could not get its namespace
 
-const int outputWidth = 1024, outputHeight = 768; // pixels
+// The output as the outer screen shows it: 1024x768 logical pixels, at the
+// case's scale where the compositor shows its device pixels.
+int outputWidth = 1024, outputHeight = 768;
 const int outerMargin = compositorOuterMargin;
 const char emulationMark[] = "_XWAYLAND_RANDR_EMU_MONITOR_RECTS";
 
-class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
+struct DesktopCase {
+    const char* name;
+    CompositorKind kind;
+    CompositorScale scale;
+    // Pixels of the outer screen per logical pixel: nested mutter in its
+    // fractional-scaling layout shows its output at the logical size.
+    int shown = 1;
+};
+
+// The mapped children of the root, "WxH" each, for failure messages.
+std::string windowSizes(XConnection& x)
+{
+    std::string sizes;
+    for (Window w : x.children(DefaultRootWindow(x.get()))) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(x.get(), w, &attrs) && attrs.map_state == IsViewable)
+            sizes += " " + std::to_string(attrs.width) + "x" + std::to_string(attrs.height);
+    }
+    return sizes;
+}
+
+class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
   protected:
     void SetUp() override
     {
@@ -31,19 +54,30 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
                 FAIL() << "CI must run the desktop tests: " << noNamespace;
             GTEST_SKIP() << noNamespace;
         }
-        const std::string missing = compositorMissing(GetParam());
+        const DesktopCase& c = GetParam();
+        const std::string missing = compositorMissing(c.kind);
         if (!missing.empty()) {
             const std::string why = "not installed: " + missing + " (" + compositorInstall + ")";
             if (underCi())
                 FAIL() << "CI must run the desktop tests: " << why;
             GTEST_SKIP() << why;
         }
+        if (c.scale.nativeXwayland && compositorMajorVersion(c.kind) < 47)
+            GTEST_SKIP() << "this mutter has no native Xwayland scaling (mutter 47 and later)";
+        if (c.kind == CompositorKind::kwin && c.scale.scale > 1 &&
+            compositorMajorVersion(c.kind) >= 6)
+            GTEST_SKIP() << "nested KWin 6 draws its output at scale 1 whatever --scale says";
         std::string why;
-        compositor_ = Compositor::start(GetParam(), &why);
+        outputWidth = 1024 * GetParam().shown;
+        outputHeight = 768 * GetParam().shown;
+        compositor_ = Compositor::start(GetParam().kind, &why, GetParam().scale);
         ASSERT_TRUE(compositor_) << why;
         outer_ = std::make_unique<XConnection>(compositor_->outerDisplay());
-        const Window output = outer_->windowSized(outputWidth, outputHeight);
-        ASSERT_NE(output, 0u) << "no output window on the outer screen";
+        Window output = 0;
+        waitUntil(20s, [&] { return (output = outer_->windowSized(outputWidth, outputHeight)); });
+        ASSERT_NE(output, 0u) << "no " << outputWidth << "x" << outputHeight
+                              << " output window on the outer screen; windows: "
+                              << windowSizes(*outer_);
         ASSERT_TRUE(outer_->focus(output));
         parkPointer();
         EXPECT_TRUE(waitUntil(20s, [&] {
@@ -318,7 +352,8 @@ class DesktopTest : public ::testing::TestWithParam<CompositorKind> {
                             << ", " << b.maxY << ") of the " << outputWidth << "x" << outputHeight
                             << " output";
         // Not the 640x480 corner: the picture reaches past it.
-        EXPECT_TRUE(b.maxX >= 640 || b.maxY >= 480) << "the cube stays in the top-left corner";
+        EXPECT_TRUE(b.maxX >= outputWidth * 640 / 1024 || b.maxY >= outputHeight * 480 / 768)
+            << "the cube stays in the top-left corner";
         return img;
     }
 
@@ -496,9 +531,148 @@ TEST_P(DesktopTest, WindowNamesItselfAsTheDesktopEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, DesktopTest,
-                         ::testing::Values(CompositorKind::weston, CompositorKind::kwin,
-                                           CompositorKind::mutter),
-                         [](const auto& info) { return compositorName(info.param); });
+                         ::testing::Values(DesktopCase{"weston", CompositorKind::weston, {}},
+                                           DesktopCase{"kwin", CompositorKind::kwin, {}},
+                                           DesktopCase{"mutter", CompositorKind::mutter, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The box of the largest patch of face pixels the desktop did not show
+// before: the cube, not the program's icon in a title bar.
+Box cubeOn(const Image& img, const Image& desktop)
+{
+    const int w = img.width, h = img.height;
+    std::vector<char> face(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            face[static_cast<size_t>(y) * w + x] =
+                !(img.at(x, y) == desktop.at(x, y)) && census(img, x, y, 1, 1).faces == 1;
+    }
+    Box best{w, h, -1, -1};
+    long bestCount = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (!face[static_cast<size_t>(start)])
+            continue;
+        Box b{w, h, -1, -1};
+        long count = 0;
+        stack.assign(1, start);
+        face[static_cast<size_t>(start)] = 0;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            ++count;
+            b = {std::min(b.minX, x), std::min(b.minY, y), std::max(b.maxX, x),
+                 std::max(b.maxY, y)};
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                const int j = n[1] * w + n[0];
+                if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h &&
+                    face[static_cast<size_t>(j)]) {
+                    face[static_cast<size_t>(j)] = 0;
+                    stack.push_back(j);
+                }
+            }
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            best = b;
+        }
+    }
+    return best;
+}
+
+// The cube's box in the ordinary window at 100 %, on an Xvfb of its own.
+Box cubeAtOneToOne(std::string* why)
+{
+    const std::unique_ptr<XServer> plain = XServer::startXvfb(why);
+    if (!plain)
+        return {};
+    Demo demo(plain->display(), {"--window"},
+              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_POSE_MS=1000"});
+    const Window w = demo.waitForWindow();
+    Box b{};
+    // The first frame shows the front face alone, at time 0; the pose
+    // after it shows more than one.
+    waitUntil(20s, [&] {
+        const Image img = demo.x().grab(w);
+        int colours = 0;
+        for (const ColourCount& c : colourCounts(img)) {
+            for (const Rgb& f : faceColours)
+                colours += c.colour == f ? 1 : 0;
+        }
+        b = boxAround(img, [&](Rgb p) {
+            for (const Rgb& f : faceColours) {
+                if (p == f)
+                    return true;
+            }
+            return false;
+        });
+        return colours > 1;
+    });
+    demo.process().stop(20s);
+    return b;
+}
+
+// The desktops at a scale of 2, as their users run them: the window is as
+// large on the output as other programs' (the cube twice its size at
+// 100 %), whether the compositor scales it or it scales itself, and full
+// screen fills the output.
+class ScaledDesktopTest : public DesktopTest {};
+
+TEST_P(ScaledDesktopTest, WindowAndFullScreenAtTheOutputsScale)
+{
+    std::string why;
+    const Box unscaled = cubeAtOneToOne(&why);
+    ASSERT_GE(unscaled.maxX, 0) << "no cube at 100 %: " << why;
+    const int scale = GetParam().shown;
+    const int wantWidth = (unscaled.maxX - unscaled.minX + 1) * scale;
+    const int wantHeight = (unscaled.maxY - unscaled.minY + 1) * scale;
+    const std::string report = expectedReport(driverStrings(compositor_->display()));
+    {
+        auto demo = startDemo({"--window"});
+        const Window w = demo->waitForWindow();
+        ASSERT_NE(w, 0u) << demo->process().err();
+        EXPECT_EQ(demo->waitForOutput(report.size()), report);
+        // Scaled by the compositor, its edges blend into other colours: a
+        // tenth either way (a window at 100 % would be half as large).
+        Box b{};
+        const bool sized = waitUntil(20s, [&] {
+            b = cubeOn(screen(), desktop_);
+            return b.maxX >= 0 && std::abs(b.maxX - b.minX + 1 - wantWidth) <= wantWidth / 10 &&
+                   std::abs(b.maxY - b.minY + 1 - wantHeight) <= wantHeight / 10;
+        });
+        EXPECT_TRUE(sized) << "the cube is " << b.maxX - b.minX + 1 << "x" << b.maxY - b.minY + 1
+                           << " on the output, " << wantWidth << "x" << wantHeight << " wanted";
+        const int cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
+        ASSERT_TRUE(focusWindow(*demo, w, cx, cy));
+        expectEscapeEnds(*demo, cx, cy, report);
+    }
+    auto demo = startDemo({"--fullscreen"});
+    const Image filled = expectFullScreen();
+    const Census full = census(filled, 0, 0, outputWidth, outputHeight);
+    typeAt(outputWidth / 2, outputHeight / 2, "2");
+    screenWhere(0, 0, outputWidth, outputHeight, [&](const Census& c) {
+        return c.faces + c.other > 100 && c.faces + c.other < (full.faces + full.other) / 10;
+    });
+    expectEscapeEnds(*demo, outputWidth / 2, outputHeight / 2, report);
+    EXPECT_TRUE(compositor_->running()) << compositor_->log();
+}
+
+// weston scales X11 programs itself; KWin as Plasma runs it with X11
+// programs scaling themselves, mutter as GNOME runs it at 200 % (Xft.dpi
+// from its settings daemon), with its fractional-scaling layout (it scales
+// X11 programs), and with native Xwayland scaling (they scale themselves).
+INSTANTIATE_TEST_SUITE_P(
+    Scale2, ScaledDesktopTest,
+    ::testing::Values(
+        DesktopCase{"weston_scale2", CompositorKind::weston, {2, false, false, false}, 2},
+        DesktopCase{"kwin_scale2", CompositorKind::kwin, {2, true, false, false}, 2},
+        DesktopCase{"mutter_scale2", CompositorKind::mutter, {2, true, false, false}, 2},
+        DesktopCase{
+            "mutter_framebuffer_scale2", CompositorKind::mutter, {2, false, true, false}, 1},
+        DesktopCase{"mutter_native_scale2", CompositorKind::mutter, {2, true, true, true}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 
 int main(int argc, char** argv)

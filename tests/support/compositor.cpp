@@ -1,5 +1,6 @@
 #include "compositor.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <cerrno>
@@ -144,12 +145,17 @@ std::vector<std::string> Compositor::clientEnvironment() const
                 (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "")};
 }
 
-std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* whyNot)
+std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* whyNot,
+                                              const CompositorScale& scale)
 {
     std::unique_ptr<Compositor> c(new Compositor());
     c->kind_ = kind;
-    c->outer_ =
-        XServer::startXvfb(whyNot, 1024 + compositorOuterMargin, 768 + compositorOuterMargin);
+    const int width = 1024 * scale.scale, height = 768 * scale.scale; // device pixels
+    const std::string factor = std::to_string(scale.scale);
+    // Nested mutter in its fractional-scaling layout shows the logical size.
+    const int shown = kind == CompositorKind::mutter && scale.framebuffer ? 1 : scale.scale;
+    c->outer_ = XServer::startXvfb(whyNot, 1024 * shown + compositorOuterMargin,
+                                   768 * shown + compositorOuterMargin);
     if (!c->outer_)
         return nullptr;
     c->home_ = std::make_unique<TempDir>("/tmp");
@@ -173,7 +179,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
         c->process_ = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
                                      "--socket=" + c->socket_, "--width=1024", "--height=768",
-                                     "--idle-time=0", "--config=" + home + "/weston.ini"},
+                                     "--scale=" + factor, "--idle-time=0",
+                                     "--config=" + home + "/weston.ini"},
             env);
         break;
     case CompositorKind::kwin: {
@@ -200,6 +207,11 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
         const std::string auth = home + "/xauthority";
         writeXauthority(auth, number);
         env.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+        if (scale.xftDpi) {
+            // Plasma's "Apply scaling themselves" for legacy X11 programs.
+            std::filesystem::create_directories(home + "/config");
+            writeFile(home + "/config/kwinrc", "[Xwayland]\nScale=" + factor + "\n");
+        }
         c->process_ =
             std::make_unique<Process>(std::vector<std::string>{"/usr/bin/dbus-run-session",
                                                                "--",
@@ -212,6 +224,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
                                                                "1024",
                                                                "--height",
                                                                "768",
+                                                               "--scale",
+                                                               factor,
                                                                "--xwayland",
                                                                "--xwayland-fd",
                                                                std::to_string(fsSocket),
@@ -228,7 +242,19 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
         break;
     }
     case CompositorKind::mutter:
-        env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768");
+        env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" +
+                      std::to_string(height));
+        env.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + factor);
+        if (scale.framebuffer || scale.nativeXwayland) {
+            // Experimental features through a keyfile settings backend.
+            std::string features = "'scale-monitor-framebuffer'";
+            if (scale.nativeXwayland)
+                features += ", 'xwayland-native-scaling'";
+            std::filesystem::create_directories(home + "/config/glib-2.0/settings");
+            writeFile(home + "/config/glib-2.0/settings/keyfile",
+                      "[org/gnome/mutter]\nexperimental-features=[" + features + "]\n");
+            env.push_back("GSETTINGS_BACKEND=keyfile");
+        }
         c->process_ = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/dbus-run-session", "--", "/usr/bin/mutter",
                                      "--nested", "--wayland", "--wayland-display", c->socket_},
@@ -237,6 +263,18 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     }
     if (!c->waitForXwayland(before, whyNot))
         return nullptr;
+    if (scale.xftDpi) {
+        Display* dpy = XOpenDisplay(c->display_.c_str());
+        if (dpy == nullptr) {
+            *whyNot = "cannot open " + c->display_;
+            return nullptr;
+        }
+        const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale.scale) + "\n";
+        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(resources.c_str()),
+                        static_cast<int>(resources.size()));
+        XCloseDisplay(dpy);
+    }
     return c;
 }
 
@@ -318,6 +356,19 @@ bool Compositor::desktopDrawn(const Image& output) const
         return !(below == black);
     }
     return false;
+}
+
+int compositorMajorVersion(CompositorKind kind)
+{
+    const std::string name = kind == CompositorKind::kwin ? "kwin" : compositorName(kind);
+    Process version(
+        {"/usr/bin/" + std::string(kind == CompositorKind::kwin ? "kwin_wayland" : name),
+         "--version"},
+        {});
+    version.wait(std::chrono::seconds(20));
+    const std::string out = version.out();
+    const size_t at = out.find(name + " ");
+    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + name.size() + 1);
 }
 
 Compositor::~Compositor()

@@ -17,8 +17,22 @@
 
 enum class CompositorKind { weston, kwin, mutter };
 
-// The outer Xvfb is this much wider and taller than the 1024x768 output
-// (pixels): room for the pointer off the output.
+// How a compositor scales its output and the X11 programs on it.
+struct CompositorScale {
+    int scale = 1; // device pixels per logical pixel on the output
+    // Xft.dpi at the output's scale in Xwayland's resources, as the
+    // desktop's settings daemon sets it where X11 programs scale
+    // themselves; on KWin with its Xwayland at that scale (Plasma's
+    // "Apply scaling themselves").
+    bool xftDpi = false;
+    // mutter's fractional-scaling layout (scale-monitor-framebuffer), and
+    // on top of it its native Xwayland scaling (mutter 47 and later).
+    bool framebuffer = false;
+    bool nativeXwayland = false;
+};
+
+// The outer Xvfb is this much wider and taller than the output, 1024x768
+// logical pixels (pixels): room for the pointer off the output.
 inline constexpr int compositorOuterMargin = 64;
 std::string compositorName(CompositorKind kind);
 // The programs `kind` needs that are not installed, space-separated; empty
@@ -27,9 +41,13 @@ std::string compositorMissing(CompositorKind kind);
 // The command that installs every compositor the tests run.
 inline constexpr char compositorInstall[] = "scripts/install-deps test desktops";
 
+// The installed compositor's major version (mutter 48, KWin 6), 0 if unknown.
+int compositorMajorVersion(CompositorKind kind);
+
 class Compositor {
   public:
-    static std::unique_ptr<Compositor> start(CompositorKind kind, std::string* whyNot);
+    static std::unique_ptr<Compositor> start(CompositorKind kind, std::string* whyNot,
+                                             const CompositorScale& scale = {});
     ~Compositor();
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
