@@ -64,9 +64,6 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
         }
         if (c.scale.nativeXwayland && compositorMajorVersion(c.kind) < 47)
             GTEST_SKIP() << "this mutter has no native Xwayland scaling (mutter 47 and later)";
-        if (c.kind == CompositorKind::kwin && c.scale.scale > 1 &&
-            compositorMajorVersion(c.kind) >= 6)
-            GTEST_SKIP() << "nested KWin 6 draws its output at scale 1 whatever --scale says";
         std::string why;
         outputWidth = 1024 * GetParam().shown;
         outputHeight = 768 * GetParam().shown;

@@ -212,6 +212,18 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
             std::filesystem::create_directories(home + "/config");
             writeFile(home + "/config/kwinrc", "[Xwayland]\nScale=" + factor + "\n");
         }
+        if (scale.scale != 1) {
+            // KWin 6 takes an output's scale from its own store, where an
+            // output of no physical size gets 1 whatever --scale says.
+            std::filesystem::create_directories(home + "/config");
+            writeFile(home + "/config/kwinoutputconfig.json",
+                      "[{\"name\": \"outputs\", \"data\": [{\"connectorName\": \"X11-1\", "
+                      "\"scale\": " +
+                          factor +
+                          "}]}, {\"name\": \"setups\", \"data\": [{\"lidClosed\": false, "
+                          "\"outputs\": [{\"enabled\": true, \"outputIndex\": 0, \"position\": "
+                          "{\"x\": 0, \"y\": 0}, \"priority\": 0}]}]}]\n");
+        }
         c->process_ =
             std::make_unique<Process>(std::vector<std::string>{"/usr/bin/dbus-run-session",
                                                                "--",
