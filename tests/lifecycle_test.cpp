@@ -662,108 +662,138 @@ INSTANTIATE_TEST_SUITE_P(
         SessionBusCase{"AnswersAfterTheWait", nullptr, Listener::late, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The program run on a pseudo-terminal of its own, copied alone into a
+// folder (no question box beside it), so that the question goes to the
+// terminal. `shell` runs it through sh -c as "$0"; `outPath`, when given,
+// takes its standard output.
+class OnTerminal {
+  public:
+    OnTerminal(const std::string& display, const std::string& shell,
+               const std::string& outPath = "")
+    {
+        writeFile(exe_, readFile(buildDir() + "/taravelle"));
+        chmod(exe_.c_str(), 0755);
+        // Everything the child needs is made before the fork: the suite
+        // has threads of its own.
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+                env.push_back(*e);
+        }
+        env.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string sh = "/bin/sh", dashC = "-c", command = shell;
+        char* argv[] = {sh.data(), dashC.data(), command.data(), exe_.data(), nullptr};
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (!outPath.empty()) {
+                const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, 1);
+                close(out);
+            }
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        if (master_ >= 0)
+            fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~OnTerminal()
+    {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            close(master_);
+    }
+    OnTerminal(const OnTerminal&) = delete;
+    OnTerminal& operator=(const OnTerminal&) = delete;
+
+    bool started() const
+    {
+        return pid_ > 0;
+    }
+    const std::string& folder() const
+    {
+        return temp_.path();
+    }
+    // Everything the terminal has shown so far.
+    const std::string& shown()
+    {
+        char buf[4096];
+        for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;)
+            terminal_.append(buf, static_cast<size_t>(n));
+        return terminal_;
+    }
+    bool shows(const std::string& text, std::chrono::milliseconds within)
+    {
+        return waitUntil(within, [&] { return shown().find(text) != std::string::npos; });
+    }
+    bool type(const std::string& text)
+    {
+        return write(master_, text.data(), text.size()) == ssize_t(text.size());
+    }
+    bool endsWithin(std::chrono::milliseconds within)
+    {
+        ended_ = waitUntil(within, [&] {
+            shown();
+            return waitpid(pid_, nullptr, WNOHANG) == pid_;
+        });
+        return ended_;
+    }
+
+  private:
+    TempDir temp_;
+    std::string exe_ = temp_.path() + "/taravelle";
+    std::string terminal_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+const std::string promptLine = "Click Yes to go to full screen (Recommended) [Y/n] ";
+
 // With no dialog possible and standard output redirected to a file, the
 // question still shows on the terminal.
 TEST_F(LifecycleTest, TerminalPromptShowsWithOutputRedirected)
 {
     const std::string report = expectedReport(driverStrings(display()));
-    const TempDir temp;
-    const std::string& dir = temp.path();
-    const std::string exe = dir + "/taravelle"; // alone: no question box beside it
-    writeFile(exe, readFile(buildDir() + "/taravelle"));
-    chmod(exe.c_str(), 0755);
-    const std::string outPath = dir + "/out";
+    const TempDir out;
+    const std::string outPath = out.path() + "/out";
     XConnection x(display());
-
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        close(out);
-        setenv("DISPLAY", display().c_str(), 1);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    std::string terminal;
-    const std::string prompt = "Click Yes to go to full screen (Recommended) [Y/n] ";
-    const bool asked = waitUntil(20s, [&] {
-        char buf[256];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
-            terminal.append(buf, static_cast<size_t>(n));
-        return terminal.find(prompt) != std::string::npos;
-    });
-    EXPECT_TRUE(asked) << "the terminal showed: " << terminal;
+    OnTerminal terminal(display(), "exec \"$0\"", outPath);
+    ASSERT_TRUE(terminal.started());
+    EXPECT_TRUE(terminal.shows(promptLine, 20s)) << "the terminal showed: " << terminal.shown();
     EXPECT_EQ(readFile(outPath), "") << "the prompt is not in the redirected output";
-    ASSERT_EQ(write(master, "n\n", 2), 2);
+    ASSERT_TRUE(terminal.type("n\n"));
     const Window w = x.waitForWindow(windowTitle, 20s);
     EXPECT_NE(w, 0u);
     EXPECT_TRUE(waitUntil(20s, [&] { return readFile(outPath).size() >= report.size(); }));
     EXPECT_EQ(readFile(outPath), report);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
 }
 
 // A long answer pasted at the prompt is taken whole: nothing of it is left
 // in the terminal for the shell to run once the program has ended.
 TEST_F(LifecycleTest, PastedLongAnswerLeavesNothingForTheShell)
 {
-    const TempDir temp;
-    const std::string& dir = temp.path();
-    const std::string exe = dir + "/taravelle"; // alone: no question box beside it
-    writeFile(exe, readFile(buildDir() + "/taravelle"));
-    chmod(exe.c_str(), 0755);
-    const std::string file = dir + "/FILE";
     XConnection x(display());
-
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("DISPLAY", display().c_str(), 1);
-        // The program, then a shell reading the same terminal, as after a
-        // command typed at a prompt.
-        execl("/bin/sh", "sh", "-c", "\"$0\"; exec /bin/sh", exe.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    std::string terminal;
-    const auto readTerminal = [&] {
-        char buf[4096];
-        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
-            terminal.append(buf, static_cast<size_t>(n));
-    };
-    const std::string prompt = "Click Yes to go to full screen (Recommended) [Y/n] ";
-    EXPECT_TRUE(waitUntil(20s,
-                          [&] {
-                              readTerminal();
-                              return terminal.find(prompt) != std::string::npos;
-                          }))
-        << "the terminal showed: " << terminal;
-    const std::string line = "n" + std::string(1200, 'x') + ";touch " + file + ";\n";
-    ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size()));
+    // The program, then a shell reading the same terminal, as after a
+    // command typed at a prompt.
+    OnTerminal terminal(display(), "\"$0\"; exec /bin/sh");
+    ASSERT_TRUE(terminal.started());
+    const std::string file = terminal.folder() + "/FILE";
+    EXPECT_TRUE(terminal.shows(promptLine, 20s)) << "the terminal showed: " << terminal.shown();
+    ASSERT_TRUE(terminal.type("n" + std::string(1200, 'x') + ";touch " + file + ";\n"));
     const Window w = x.waitForWindow(windowTitle, 20s);
     ASSERT_NE(w, 0u) << "No opens the window";
     EXPECT_TRUE(x.focus(w));
     x.key("Escape");
-    ASSERT_EQ(write(master, "exit\n", 5), 5);
-    int status = -1;
-    const bool ended = waitUntil(20s, [&] {
-        readTerminal();
-        return waitpid(pid, &status, WNOHANG) == pid;
-    });
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    close(master);
-    EXPECT_TRUE(ended) << "the program and then the shell end; the terminal showed: " << terminal;
+    ASSERT_TRUE(terminal.type("exit\n"));
+    EXPECT_TRUE(terminal.endsWithin(20s))
+        << "the program and then the shell end; the terminal showed: " << terminal.shown();
     EXPECT_FALSE(std::filesystem::exists(file)) << "the shell ran the rest of the answer";
 }
 
