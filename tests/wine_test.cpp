@@ -610,9 +610,44 @@ TEST_P(WineGameModeTest, YesOnA640x480ScreenEntersGameModeTitledAndEscapeLeavesI
 
 INSTANTIATE_TEST_SUITE_P(Devices, WineGameModeTest,
                          ::testing::Values(WineDeviceCase{"Primary", {}},
-                                           WineDeviceCase{"Named",
-                                                          {"-display", "\\\\.\\DISPLAY1"}}),
+                                           WineDeviceCase{"Named", {"-display", "\\\\.\\DISPLAY1"}},
+                                           WineDeviceCase{"NamedInLowerCase",
+                                                          {"-display", "\\\\.\\display1"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct WineBadDeviceCase {
+    const char* name;
+    const char* device;
+};
+
+class WineBadDeviceTest : public WineTest,
+                          public ::testing::WithParamInterface<WineBadDeviceCase> {};
+
+// A -display that names no display device of the desktop is refused in one
+// line with status 3, as a display that does not open on X11, before the
+// question: the toolkit would go on with the primary display after two
+// lines of its own.
+TEST_P(WineBadDeviceTest, IsRefusedInOneLineBeforeTheQuestion)
+{
+    startServer(1024, 768, 24);
+    const std::string device = GetParam().device;
+    std::unique_ptr<Demo> demo = start({"-display", device});
+    const ProcessResult r = demo->process().wait(60s);
+    ASSERT_TRUE(r.exited) << "it asks nothing; signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(demo->process().err(),
+              crlf("taravelle: -display " + device +
+                   ": no such display device (the displays: \\\\.\\DISPLAY1)\n"));
+    EXPECT_EQ(demo->process().out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, WineBadDeviceTest,
+    ::testing::Values(WineBadDeviceCase{"NumberedButAbsent", "\\\\.\\DISPLAY9"},
+                      WineBadDeviceCase{"NotADeviceName", "nonsense"},
+                      WineBadDeviceCase{"ShortOfADevicesName", "\\\\.\\DISPLAY"},
+                      WineBadDeviceCase{"ADevicesNameAndMore", "\\\\.\\DISPLAY10"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Real switches, on Xorg with the dummy driver.
 

@@ -1,20 +1,25 @@
-// Windows: the window's size follows the monitor's DPI; in full screen the
+// Windows: the display device -display names, checked against the
+// desktop's; the window's size follows the monitor's DPI; in full screen the
 // window carries the program's title and, while another program has the
 // foreground, the desktop has its own mode back.
 #include "app/window.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <GL/freeglut.h>
 
+#include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/win32_desktop_mode.h"
 #include "scene_state/scene_state.h"
 
 namespace {
-const char* device = nullptr; // -display's value
+const char* requested = nullptr; // -display's value, as given
+char device[32] = "";            // as EnumDisplayDevices names it; "" for the default
 } // namespace
 
 void prepareWindowSystem(const Options& options)
@@ -23,17 +28,42 @@ void prepareWindowSystem(const Options& options)
     // -display is given; on Windows it names an X display (Wine, Cygwin,
     // WSL set-ups), never a device. Only -display names one here.
     _putenv("DISPLAY=");
-    device = options.displayName;
+    requested = options.displayName;
 }
 
 const char* displayDevice()
 {
-    return device;
+    return device[0] != '\0' ? device : nullptr;
 }
 
 void refuseUnreachableDisplay()
 {
-    // Nothing to open: Windows' desktop is always there.
+    // The desktop is always there, but -display may name no device of it:
+    // the toolkit would say so in two lines of its own and go on with the
+    // primary one. Looked up as the system does, without regard to case.
+    char known[256] = ""; // the desktop's devices, for the message
+    DISPLAY_DEVICEA candidate = {};
+    candidate.cb = sizeof candidate;
+    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &candidate, 0);
+         ++i, candidate.cb = sizeof candidate) {
+        if (!(candidate.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP))
+            continue;
+        const bool wanted = requested != nullptr
+                                ? _stricmp(candidate.DeviceName, requested) == 0
+                                : (candidate.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0;
+        if (wanted) {
+            std::snprintf(device, sizeof device, "%s", candidate.DeviceName);
+            return;
+        }
+        const std::size_t used = std::strlen(known);
+        std::snprintf(known + used, sizeof known - used, "%s%s", used > 0 ? ", " : "",
+                      candidate.DeviceName);
+    }
+    if (requested == nullptr)
+        return; // no device listed as primary: the system's default, by a null name
+    std::fprintf(stderr, "taravelle: -display %s: no such display device (the displays: %s)\n",
+                 requested, known);
+    std::exit(exitNoDisplay);
 }
 
 bool driverDrawsWindowOf(int, int, char*, int)
