@@ -176,6 +176,15 @@ class WineTest : public ::testing::Test {
         return runWine({wine, windowsBuild + "/window_text.exe", "--restore", title},
                        server_->display());
     }
+    // Each window of that title as Windows holds it, "minimised" or
+    // "normal WxH+X+Y", one line each, in order.
+    std::string windowsTitled(const std::string& title)
+    {
+        std::string out;
+        runWine({wine, windowsBuild + "/window_text.exe", "--all", title}, server_->display(),
+                &out);
+        return withoutCr(out);
+    }
     // "minimised" or "normal", as Windows holds the window.
     std::string windowState(const std::string& title)
     {
@@ -189,6 +198,35 @@ class WineTest : public ::testing::Test {
     std::unique_ptr<XServer> server_;
 };
 std::string WineTest::prefix_;
+
+// The program's window of that title whose X window is at (`left`, `top`):
+// two copies' windows carry the same title.
+Window windowAt(XConnection& x, int left, int top)
+{
+    for (Window w : x.windowsNamed(windowTitle)) {
+        int wx, wy, width, height;
+        x.geometry(w, &wx, &wy, &width, &height);
+        if (wx == left && wy == top && x.viewable(w))
+            return w;
+    }
+    return 0;
+}
+
+// Waits until the cube is drawn in `w` and has turned: Wine's SIGINT
+// handler deadlocks when the signal lands in one of the first frames (see
+// WineEndTest).
+::testing::AssertionResult drawsAndTurns(XConnection& x, Window w)
+{
+    Image first;
+    if (!waitUntil(20s, [&] {
+            first = x.grab(w);
+            return census(first).faces > 1000;
+        }))
+        return ::testing::AssertionFailure() << "the cube is never drawn";
+    if (!waitUntil(20s, [&] { return x.grab(w).pixels != first.pixels; }))
+        return ::testing::AssertionFailure() << "the cube never turns";
+    return ::testing::AssertionSuccess();
+}
 
 // ---- the executable --------------------------------------------------------
 
@@ -761,6 +799,84 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
     demo->expectQuitOnEscape(back);
     EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode after Escape";
 }
+
+// Two copies asked for full screen: one at a time holds it. The second says
+// so in one line and opens its window; the first, which loses the
+// foreground to it, gives the desktop its mode back and takes 640x480 again
+// when it returns, and neither's end touches the other's mode.
+class WineTwoCopiesTest : public WineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WineTwoCopiesTest, TheSecondOpensItsWindowAndTheFirstKeepsFullScreen)
+{
+    const bool fullScreenEndsFirst = GetParam();
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
+    if (!server_)
+        return;
+    const std::string report = crlf(expectedReport(driverStrings(server_->display())));
+    std::unique_ptr<Demo> first = start({"--fullscreen"});
+    ASSERT_NE(first->x().waitForWindow(windowTitle, 30s), 0u) << first->process().err();
+    ASSERT_TRUE(waitForMode(first->x(), 640, 480)) << "the first copy's switch";
+    EXPECT_EQ(first->waitForOutput(report.size()), report);
+
+    std::unique_ptr<Demo> second = start({"--fullscreen"});
+    XConnection& x = second->x();
+    Window frame = 0;
+    ASSERT_TRUE(waitUntil(30s, [&] { return (frame = windowAt(x, 100, 100)) != 0; }))
+        << "the second copy opens its window; " << second->process().err();
+    EXPECT_EQ(second->waitForOutput(report.size()), report);
+    EXPECT_EQ(second->process().err(), crlf("taravelle: another copy holds full screen on this "
+                                            "display; opening the window\n"));
+    int left, top, width, height;
+    x.geometry(clientOf(x, frame), &left, &top, &width, &height);
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 350);
+    // Its window has the foreground: the first is minimised, on the
+    // desktop's mode.
+    x.geometry(frame, &left, &top, &width, &height);
+    const std::string frameDescription =
+        "normal " + std::to_string(width) + "x" + std::to_string(height) + "+100+100\n";
+    std::string windows;
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        windows = windowsTitled(windowTitle);
+        return windows == "minimised\n" + frameDescription;
+    })) << windows;
+    EXPECT_EQ(currentMode(x), (std::pair<int, int>{1024, 768})) << "the desktop's mode";
+    ASSERT_TRUE(drawsAndTurns(x, clientOf(x, frame)));
+
+    // Back in front, as a click on its taskbar button.
+    EXPECT_EQ(restoreWindow(windowTitle), 0);
+    EXPECT_TRUE(waitForMode(x, 640, 480)) << "640x480 again";
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        windows = windowsTitled(windowTitle);
+        return windows == frameDescription + "normal 640x480+0+0\n";
+    })) << windows;
+    const Window full = windowAt(x, 0, 0);
+    ASSERT_NE(full, 0u);
+
+    if (fullScreenEndsFirst) {
+        first->expectQuitOnEscape(full);
+        EXPECT_TRUE(waitForMode(x, 1024, 768)) << "the desktop's mode after Escape";
+        ASSERT_TRUE(second->process().running());
+        EXPECT_EQ(windowsTitled(windowTitle), frameDescription);
+        EXPECT_EQ(restoreWindow(windowTitle), 0); // Wine leaves no window in front
+        second->expectQuitOnEscape(frame);
+    } else {
+        second->process().kill(SIGINT);
+        // Not full screen, it leaves Ctrl+C to the system's own handling.
+        const ProcessResult r = second->process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(currentMode(x), (std::pair<int, int>{640, 480})) << "the first's mode stays";
+        EXPECT_EQ(windowsTitled(windowTitle), "normal 640x480+0+0\n");
+        first->expectQuitOnEscape(full);
+    }
+    EXPECT_TRUE(waitForMode(x, 1024, 768)) << "the desktop's mode at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, WineTwoCopiesTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "FullScreenEndsFirst"
+                                                           : "WindowEndsFirst");
+                         });
 
 // ---- the scene tests, built for Windows ------------------------------------
 
