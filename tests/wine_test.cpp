@@ -43,13 +43,6 @@ std::string crlf(const std::string& text)
     return out;
 }
 
-// A Linux path as Wine's Z: drive shows it, without the drive.
-std::string windowsPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 std::string withoutCr(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -473,7 +466,7 @@ struct WineAnswerCase {
 class WineAnswerTest : public WineTest, public ::testing::WithParamInterface<WineAnswerCase> {};
 
 // On a 1024x768 screen every answer opens the window: No directly, Yes
-// because the display offers no 640x480 mode. $DISPLAY is set, as Wine
+// because the display offers no 640x480 mode, silently. $DISPLAY is set, as Wine
 // always has it: the toolkit must not take it for a display device.
 TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 {
@@ -500,14 +493,9 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
     EXPECT_EQ(demo->waitForOutput(report.size()), report);
     demo->expectQuitOnEscape(frame); // Wine keeps the focus on the frame
     EXPECT_EQ(demo->process().out(), report + crlf(farewell));
-    // The toolkit says so when the 640x480 switch fails; nothing else.
-    const std::string err = demo->process().err();
-    EXPECT_EQ(err, GetParam().keys == std::string("n")
-                       ? ""
-                       : "freeglut (Z:" + windowsPath(windowsBuild) +
-                             "\\taravelle.exe): The graphics mode is not supported. Problem with "
-                             "requested mode: 640x480:16@0\r\n")
-        << "no complaint about a display device";
+    // Yes falls back to the window without a word: the display was asked
+    // for the mode before the toolkit could complain of it.
+    EXPECT_EQ(demo->process().err(), "") << "nothing on standard error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WineAnswerTest,

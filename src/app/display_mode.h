@@ -19,6 +19,12 @@ FullScreenKind fullScreenKindOfDisplay();
 // the question, which would show under the other copy's full screen.
 bool fullScreenFree();
 
+// Whether the display offers `width` x `height` at `depth` bits per pixel,
+// asked of the window system itself before the toolkit tests the mode: the
+// toolkit's own test prints a line on some window systems when it does
+// not, and the fall-back to the window is silent.
+bool displayOffersMode(int width, int height, int depth);
+
 // Switches the display to `width` x `height` (and `depth` bits per pixel,
 // where the window system can change it) the `kind` way; a filled window
 // needs the ordinary window open and current. From just before the switch,

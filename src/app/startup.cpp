@@ -64,7 +64,8 @@ void setupFullScreen()
     std::snprintf(mode, sizeof mode, "%dx%d:%d", gameModeWidth, gameModeHeight, gameModeDepth);
     glutGameModeString(mode);
 
-    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
+    if (!displayOffersMode(gameModeWidth, gameModeHeight, gameModeDepth) ||
+        !glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
         fullScreen = false; // silently fall back to the ordinary window
         return;
     }

@@ -109,6 +109,27 @@ bool fullScreenFree()
     return free;
 }
 
+bool displayOffersMode(int width, int height, int depth)
+{
+    // Listed, and one the system would switch to now, as the toolkit then
+    // asks: its own test would print its line on a display without it.
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    for (DWORD i = 0; EnumDisplaySettingsA(displayDevice(), i, &mode); ++i) {
+        if (static_cast<int>(mode.dmPelsWidth) != width ||
+            static_cast<int>(mode.dmPelsHeight) != height ||
+            static_cast<int>(mode.dmBitsPerPel) != depth)
+            continue;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+        if (ChangeDisplaySettingsExA(displayDevice(), &mode, nullptr, CDS_TEST, nullptr) ==
+            DISP_CHANGE_SUCCESSFUL)
+            return true;
+        mode = {};
+        mode.dmSize = sizeof mode;
+    }
+    return false;
+}
+
 FullScreenKind fullScreenKindOfDisplay()
 {
     return FullScreenKind::gameMode; // its window takes the keyboard here

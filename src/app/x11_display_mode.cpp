@@ -286,6 +286,11 @@ bool fullScreenFree()
     return !claimed;
 }
 
+bool displayOffersMode(int /*width*/, int /*height*/, int /*depth*/)
+{
+    return true; // the toolkit's own test is silent here
+}
+
 FullScreenKind fullScreenKindOfDisplay()
 {
     return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
