@@ -408,8 +408,11 @@ TEST_F(WineTest, HelpSpeaksOfWindowsAlsoAsSlashQuestionMark)
     EXPECT_EQ(crlf(withoutCr(help)), help) << "every line ends with CR LF";
     for (const char* windows :
          {"  -display DEVICE   the display device, such as \\\\.\\DISPLAY2\r\n",
+          "  -geometry WxH+X+Y the window's size in pixels and position (default: 350x350\r\n"
+          "                    times the display's scale, 700x700 at 200 %, at +100+100)\r\n",
           "Return or Y for Yes, N for No", "--help, /?, -?", "(Alt+Tab)", "Ctrl+C, Ctrl+Break"})
         EXPECT_NE(help.find(windows), std::string::npos) << windows;
+    EXPECT_EQ(help.find("350x350+100+100"), std::string::npos) << "the size follows the scale";
     for (const char* unix : {"X11", "X display", "DISPLAY ", "$DISPLAY", "Mesa", "vblank", "-sync",
                              "-direct", "-indirect"})
         EXPECT_EQ(help.find(unix), std::string::npos) << unix;

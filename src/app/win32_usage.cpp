@@ -15,7 +15,8 @@ const UsagePieces platformUsage = {
     "  --help, /?, -?    show this help and exit\n",
     "  -display DEVICE   the display device, such as \\\\.\\DISPLAY2\n"
     "                    (default: the primary display)\n",
-    "  -geometry WxH+X+Y size and position of the window (default: 350x350+100+100)\n",
+    "  -geometry WxH+X+Y the window's size in pixels and position (default: 350x350\n"
+    "                    times the display's scale, 700x700 at 200 %, at +100+100)\n",
     "  -iconic           start with the window minimised\n"
     "  -gldebug          report OpenGL errors after each frame\n",
     "  GLUT_FPS          print the frame rate every N milliseconds (e.g. 5000)\n",
