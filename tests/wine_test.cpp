@@ -531,7 +531,7 @@ TEST_P(WineDpiTest, WindowIsSizedByTheDpi)
                        "REG_DWORD", "/d", std::to_string(c.dpi), "/f"}),
               0);
     stopWineserver();
-    startServer(1024, 768, 24);
+    startServer(1280, 1024, 24); // room for 700x700 at (100, 100): grabbed whole
     std::vector<std::string> args = {"--window"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::unique_ptr<Demo> demo = start(args);
@@ -546,16 +546,28 @@ TEST_P(WineDpiTest, WindowIsSizedByTheDpi)
                               return width == c.width && height == c.height;
                           }))
         << width << "x" << height;
+    // Still so once it has drawn and turned: the size it keeps.
+    ASSERT_TRUE(drawsAndTurns(demo->x(), client));
+    demo->x().geometry(client, &x, &y, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    demo->x().geometry(frame, &x, &y, &width, &height);
+    EXPECT_EQ(x, 100) << "the position is not scaled";
+    EXPECT_EQ(y, 100);
     demo->expectQuitOnEscape(frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dpi, WineDpiTest,
-    ::testing::Values(WineDpiCase{"Dpi96", 96, {}, 350, 350},
-                      WineDpiCase{"Dpi144", 144, {}, 525, 525},
-                      WineDpiCase{"Dpi192", 192, {}, 700, 700},
-                      WineDpiCase{
-                          "Dpi144SizeGiven", 144, {"-geometry", "300x200+100+100"}, 300, 200}),
+    // 350 times DPI / 96, to the nearest pixel, half a pixel up; 96 is left
+    // as it is. Each side of 96, and below, at and above half a pixel.
+    ::testing::Values(
+        WineDpiCase{"Dpi95", 95, {}, 346, 346},                                         // 346.35
+        WineDpiCase{"Dpi96", 96, {}, 350, 350}, WineDpiCase{"Dpi97", 97, {}, 354, 354}, // 353.65
+        WineDpiCase{"Dpi120", 120, {}, 438, 438},                                       // 437.5
+        WineDpiCase{"Dpi144", 144, {}, 525, 525}, WineDpiCase{"Dpi192", 192, {}, 700, 700},
+        WineDpiCase{"Dpi96SizeGiven", 96, {"-geometry", "300x200+100+100"}, 300, 200},
+        WineDpiCase{"Dpi144SizeGiven", 144, {"-geometry", "300x200+100+100"}, 300, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WineTest, KeysSwitchWireframeAndSmoothingAndTheCubeTurns)
