@@ -865,9 +865,9 @@ TEST_P(WineTwoCopiesTest, TheSecondOpensItsWindowAndTheFirstKeepsFullScreen)
         second->expectQuitOnEscape(frame);
     } else {
         second->process().kill(SIGINT);
-        // Not full screen, it leaves Ctrl+C to the system's own handling.
-        const ProcessResult r = second->process().wait(20s);
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        // Not full screen, it leaves Ctrl+C to the system's own handling,
+        // which under Wine 8 ends it with status 0 or SIGKILL.
+        ASSERT_FALSE(second->process().wait(20s).timedOut) << "Ctrl+C ends it";
         EXPECT_EQ(currentMode(x), (std::pair<int, int>{640, 480})) << "the first's mode stays";
         EXPECT_EQ(windowsTitled(windowTitle), "normal 640x480+0+0\n");
         first->expectQuitOnEscape(full);
