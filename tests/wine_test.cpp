@@ -881,6 +881,40 @@ INSTANTIATE_TEST_SUITE_P(Orders, WineTwoCopiesTest, ::testing::Values(true, fals
                                                            : "WindowEndsFirst");
                          });
 
+// Losing the foreground to a program that has switched the display itself
+// leaves that program's mode: the desktop's comes back only in place of
+// the program's own 640x480.
+TEST_F(WineTest, LosingTheForegroundToAProgramThatSwitchedLeavesItsMode)
+{
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, 800x600 and 640x480
+    if (!server_)
+        return;
+    std::unique_ptr<Demo> demo = start({"--fullscreen"});
+    ASSERT_NE(demo->x().waitForWindow(windowTitle, 30s), 0u) << demo->process().err();
+    ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
+
+    Process other({wine, windowsBuild + "/mode_switcher.exe", "800", "600", "16"},
+                  wineEnv(server_->display()));
+    ASSERT_TRUE(waitUntil(30s, [&] { return other.out() == "switched\r\n"; }))
+        << other.out() << other.err();
+    ASSERT_TRUE(waitForMode(demo->x(), 800, 600)) << "the other program's switch";
+    EXPECT_EQ(restoreWindow("mode switcher"), 0) << "the other program in front";
+    // Minimised once it has looked at the mode: what the display shows
+    // then is what it keeps.
+    EXPECT_TRUE(waitUntil(20s, [&] { return windowState(windowTitle) == "minimised\n"; }));
+    EXPECT_EQ(currentMode(demo->x()), (std::pair<int, int>{800, 600})) << "the other's mode";
+    EXPECT_TRUE(demo->process().running());
+    other.kill(SIGKILL);
+    other.wait(20s);
+
+    EXPECT_EQ(restoreWindow(windowTitle), 0);
+    EXPECT_TRUE(waitForMode(demo->x(), 640, 480)) << "640x480 again";
+    const Window back = windowAt(demo->x(), 0, 0);
+    ASSERT_NE(back, 0u);
+    demo->expectQuitOnEscape(back);
+    EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop's mode after Escape";
+}
+
 // ---- the scene tests, built for Windows ------------------------------------
 
 TEST_F(WineTest, SceneTestsPassWithTheSameCasesAsOnLinux)

@@ -79,10 +79,26 @@ WNDPROC toolkitWindowProc = nullptr;
 DEVMODEA gameMode = {};
 bool away = false;
 
+// Whether the window's monitor still shows the program's mode: the program
+// that has the foreground now may have switched it already. The monitor's
+// size, which Wine keeps current where EnumDisplaySettings still gives the
+// mode this process set.
+bool monitorShowsGameMode()
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return true;
+    const RECT& r = monitor.rcMonitor;
+    return r.right - r.left == static_cast<LONG>(gameMode.dmPelsWidth) &&
+           r.bottom - r.top == static_cast<LONG>(gameMode.dmPelsHeight);
+}
+
 void leaveForeground()
 {
     away = true;
-    restoreDesktopMode();
+    if (monitorShowsGameMode())
+        restoreDesktopMode(); // never another program's switch
     ShowWindow(window, SW_MINIMIZE);
 }
 
