@@ -803,15 +803,23 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
     EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode after Escape";
 }
 
-// Two copies asked for full screen: one at a time holds it. The second says
-// so in one line and opens its window; the first, which loses the
-// foreground to it, gives the desktop its mode back and takes 640x480 again
-// when it returns, and neither's end touches the other's mode.
-class WineTwoCopiesTest : public WineTest, public ::testing::WithParamInterface<bool> {};
+// Two copies, the first full screen: one at a time holds it. The second
+// asks nothing (the question would show under the first's window), says so
+// in one line and opens its window; the first, which loses the foreground
+// to it, gives the desktop its mode back and takes 640x480 again when it
+// returns, and neither's end touches the other's mode.
+struct WineTwoCopiesCase {
+    const char* name;
+    std::vector<std::string> secondArgs;
+    bool fullScreenEndsFirst;
+};
+
+class WineTwoCopiesTest : public WineTest,
+                          public ::testing::WithParamInterface<WineTwoCopiesCase> {};
 
 TEST_P(WineTwoCopiesTest, TheSecondOpensItsWindowAndTheFirstKeepsFullScreen)
 {
-    const bool fullScreenEndsFirst = GetParam();
+    const bool fullScreenEndsFirst = GetParam().fullScreenEndsFirst;
     startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
     if (!server_)
         return;
@@ -821,11 +829,12 @@ TEST_P(WineTwoCopiesTest, TheSecondOpensItsWindowAndTheFirstKeepsFullScreen)
     ASSERT_TRUE(waitForMode(first->x(), 640, 480)) << "the first copy's switch";
     EXPECT_EQ(first->waitForOutput(report.size()), report);
 
-    std::unique_ptr<Demo> second = start({"--fullscreen"});
+    std::unique_ptr<Demo> second = start(GetParam().secondArgs);
     XConnection& x = second->x();
     Window frame = 0;
     ASSERT_TRUE(waitUntil(30s, [&] { return (frame = windowAt(x, 100, 100)) != 0; }))
         << "the second copy opens its window; " << second->process().err();
+    EXPECT_EQ(windowsTitled("Start FullScreen?"), "") << "no question";
     EXPECT_EQ(second->waitForOutput(report.size()), report);
     EXPECT_EQ(second->process().err(), crlf("taravelle: another copy holds full screen on this "
                                             "display; opening the window\n"));
@@ -875,11 +884,12 @@ TEST_P(WineTwoCopiesTest, TheSecondOpensItsWindowAndTheFirstKeepsFullScreen)
     EXPECT_TRUE(waitForMode(x, 1024, 768)) << "the desktop's mode at the end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, WineTwoCopiesTest, ::testing::Values(true, false),
-                         [](const auto& info) {
-                             return std::string(info.param ? "FullScreenEndsFirst"
-                                                           : "WindowEndsFirst");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, WineTwoCopiesTest,
+    ::testing::Values(WineTwoCopiesCase{"FullScreenEndsFirst", {"--fullscreen"}, true},
+                      WineTwoCopiesCase{"WindowEndsFirst", {"--fullscreen"}, false},
+                      WineTwoCopiesCase{"SecondNotAsked", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Losing the foreground to a program that has switched the display itself
 // leaves that program's mode: the desktop's comes back only in place of
