@@ -870,12 +870,23 @@ long ticksOver(pid_t pid, std::chrono::milliseconds span)
     return cpuTicks(pid) - before;
 }
 
-TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheCube)
-{
+// The demo in its window, every frame it draws logged by the frame probe.
+struct LoggedDemo {
+    explicit LoggedDemo(const std::string& display)
+        : demo(display, {"--window"},
+               {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log})
+    {
+    }
     const TempDir temp;
     const std::string log = temp.path() + "/frames";
-    Demo demo(display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+    Demo demo;
+};
+
+TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheCube)
+{
+    LoggedDemo run(display());
+    Demo& demo = run.demo;
+    const std::string& log = run.log;
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     const pid_t pid = demo.process().pid();
@@ -939,10 +950,9 @@ class MinimisedTest : public LifecycleTest, public ::testing::WithParamInterface
 TEST_P(MinimisedTest, NothingIsDrawnAndNextToNoProcessorTimeUsedUntilItShowsAgain)
 {
     const MinimisedCase& c = GetParam();
-    const TempDir temp;
-    const std::string log = temp.path() + "/frames";
-    Demo demo(display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log});
+    LoggedDemo run(display());
+    Demo& demo = run.demo;
+    const std::string& log = run.log;
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     Display* dpy = demo.x().get();
