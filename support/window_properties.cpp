@@ -48,31 +48,33 @@ std::vector<std::string> stringsOf(Display* dpy, Window w, const char* property)
     return out;
 }
 
-std::vector<unsigned long> cardinalsOf(Display* dpy, Window w, const char* property)
+namespace {
+// A format 32 property's items (`type`, or any), as Xlib hands them over:
+// one long each, whatever their size; none for another format.
+std::vector<unsigned long> itemsOf(Display* dpy, Window w, const char* property, Atom type)
 {
     int format = 0;
     unsigned long count = 0;
-    const std::vector<unsigned char> bytes =
-        propertyBytes(dpy, w, property, XA_CARDINAL, &format, &count);
-    std::vector<unsigned long> out(count);
-    if (format == 32 && count > 0)
-        std::memcpy(out.data(), bytes.data(), count * sizeof(long));
-    return out;
+    const std::vector<unsigned char> bytes = propertyBytes(dpy, w, property, type, &format, &count);
+    std::vector<unsigned long> items;
+    if (format == 32 && count > 0) {
+        items.resize(count);
+        std::memcpy(items.data(), bytes.data(), count * sizeof(long));
+    }
+    return items;
+}
+} // namespace
+
+std::vector<unsigned long> cardinalsOf(Display* dpy, Window w, const char* property)
+{
+    return itemsOf(dpy, w, property, XA_CARDINAL);
 }
 
 std::vector<std::string> atomNamesOf(Display* dpy, Window w, const char* property)
 {
-    int format = 0;
-    unsigned long count = 0;
-    const std::vector<unsigned char> bytes =
-        propertyBytes(dpy, w, property, XA_ATOM, &format, &count);
     std::vector<std::string> out;
-    if (format != 32)
-        return out;
-    for (unsigned long i = 0; i < count; ++i) {
-        Atom atom;
-        std::memcpy(&atom, bytes.data() + i * sizeof(long), sizeof atom);
-        char* name = XGetAtomName(dpy, atom);
+    for (unsigned long atom : itemsOf(dpy, w, property, XA_ATOM)) {
+        char* name = XGetAtomName(dpy, static_cast<Atom>(atom));
         out.push_back(name != nullptr ? name : "");
         if (name != nullptr)
             XFree(name);
