@@ -22,14 +22,16 @@ Atom wmState = None;
 Atom netWmState = None;
 Atom netWmStateHidden = None;
 
-// The property's 32-bit items (longs in Xlib), at most `room` of them.
-unsigned long readItems(Atom property, Atom type, unsigned long* items, unsigned long room)
+// `window`'s property of `type` as 32-bit items (longs in Xlib), at most
+// `room` of them.
+unsigned long readItems(Display* display, Window window, Atom property, Atom type,
+                        unsigned long* items, unsigned long room)
 {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(connection, watched, property, 0, static_cast<long>(room), False, type,
+    if (XGetWindowProperty(display, window, property, 0, static_cast<long>(room), False, type,
                            &actualType, &format, &count, &after, &data) != Success)
         return 0;
     if (actualType != type || format != 32)
@@ -43,10 +45,10 @@ unsigned long readItems(Atom property, Atom type, unsigned long* items, unsigned
 
 bool shownMinimised()
 {
-    unsigned long items[32];
-    if (readItems(wmState, wmState, items, 1) == 1 && items[0] == IconicState)
+    if (windowManagerState(connection, watched) == IconicState)
         return true;
-    const unsigned long count = readItems(netWmState, XA_ATOM, items, 32);
+    unsigned long items[32];
+    const unsigned long count = readItems(connection, watched, netWmState, XA_ATOM, items, 32);
     for (unsigned long i = 0; i < count; ++i) {
         if (items[i] == netWmStateHidden)
             return true;
@@ -72,6 +74,14 @@ void checkMinimised(int)
     glutTimerFunc(checkMs, checkMinimised, 0);
 }
 } // namespace
+
+long windowManagerState(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    unsigned long item = WithdrawnState;
+    return readItems(display, window, state, state, &item, 1) == 1 ? static_cast<long>(item)
+                                                                   : WithdrawnState;
+}
 
 void pauseWhileMinimised(Display* display, Window window)
 {

@@ -109,21 +109,6 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
                     static_cast<int>(count));
 }
 
-bool managedByWindowManager(Display* display, Window window, Atom wmState)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type, &format, &count,
-                       &after, &data);
-    const bool managed = data != nullptr && count == 1 && format == 32 &&
-                         reinterpret_cast<const unsigned long*>(data)[0] != WithdrawnState;
-    if (data != nullptr)
-        XFree(data);
-    return managed;
-}
-
 // Withdraws the window and waits until the window manager has let it go, as
 // it says in WM_STATE (ICCCM 4.1.4). A window manager still holding it
 // takes the new hints and position as changes to the window it has: KWin
@@ -131,7 +116,7 @@ bool managedByWindowManager(Display* display, Window window, Atom wmState)
 void withdrawForGood(Display* display, Window window)
 {
     const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    const bool managed = managedByWindowManager(display, window, wmState);
+    const bool managed = windowManagerState(display, window) != WithdrawnState;
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     if (managed)
@@ -146,7 +131,7 @@ void withdrawForGood(Display* display, Window window)
         XEvent event;
         if (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
             if (event.xproperty.atom == wmState &&
-                !managedByWindowManager(display, window, wmState))
+                windowManagerState(display, window) == WithdrawnState)
                 break;
             continue;
         }
