@@ -3,6 +3,7 @@
 // and the toolkit's own options given wrongly. Also the tests' own guard
 // against a server that stops answering.
 #include <csignal>
+#include <deque>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -156,6 +157,21 @@ struct BadCommandLineCase {
     bool whole = false;
 };
 
+BadCommandLineCase unreadableGeometry(const char* name, const char* value, bool withDisplay)
+{
+    static std::deque<std::string> names; // kept for the run: the cases point into them
+    names.push_back(std::string("Geometry") + name + (withDisplay ? "" : "WithoutADisplay"));
+    static std::deque<std::string> messages;
+    messages.push_back(std::string("taravelle: -geometry '") + value +
+                       "': give WxH, +X+Y or WxH+X+Y; try 'taravelle --help'\n");
+    return {names.back().c_str(),
+            {"-geometry", value},
+            withDisplay ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY"},
+            2,
+            messages.back().c_str(),
+            true};
+}
+
 class BadCommandLineTest : public FaultTest,
                            public ::testing::WithParamInterface<BadCommandLineCase> {};
 
@@ -237,6 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "taravelle: --fullscreen and --window cannot go together; try 'taravelle --help'\n",
             true},
+        // A -geometry the toolkit cannot read, with or without a display.
+        unreadableGeometry("MultiplicationSign", "800\u00d7600", false),
+        unreadableGeometry("SignWithoutOffset", "800x600+", true),
+        unreadableGeometry("NoHeight", "300x", false), unreadableGeometry("NoWidth", "x300", true),
+        unreadableGeometry("Garbage", "garbage", false), unreadableGeometry("XOnly", "x", false),
+        unreadableGeometry("Empty", "", true), unreadableGeometry("ZeroSize", "0x0", false),
+        unreadableGeometry("ZeroSizeWithOffsets", "0x0+5+5", true),
+        unreadableGeometry("NegativeSize", "-1x-1", false),
+        unreadableGeometry("WidthOnly", "200", true),
         // Sizes no X server makes: refused before anything opens.
         BadCommandLineCase{
             "GeometryTooLargeForTheServer",

@@ -300,9 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"NoSizeFromTheRightAndBottom", {"-geometry", "-0-0"}, 674, 418, 350, 350},
         GeometryCase{"NoSizeFromTheRight", {"-geometry", "-10+10"}, 664, 10, 350, 350},
         GeometryCase{"NoSizeFromTheBottom", {"-geometry", "+20-30"}, 20, 388, 350, 350},
-        GeometryCase{"Garbage", {"-geometry", "garbage"}, 100, 100, 350, 350},
-        GeometryCase{"WidthOnly", {"-geometry", "200"}, 100, 100, 350, 350},
-        GeometryCase{"ZeroSize", {"-geometry", "0x0+5+5"}, 5, 5, 350, 350},
+        GeometryCase{"Smallest", {"-geometry", "1x1+5+5"}, 5, 5, 1, 1},
         // The default size is for 96 dpi, scaled by the desktop's Xft.dpi
         // to the nearest pixel, halves up, between 96 and 480 dpi; a size
         // given is in pixels.

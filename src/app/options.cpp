@@ -58,11 +58,15 @@ bool choose(CommandLine& line, StartChoice choice)
     return true;
 }
 
-// -geometry's value: sizes no X server makes are refused before anything
-// opens.
+// -geometry's value: one the toolkit cannot read, and sizes no X server
+// makes, are refused before anything opens.
 bool takeGeometry(CommandLine& line, const char* value, int at)
 {
     const WindowGeometry g = readGeometry(value);
+    if (!g.readable) {
+        refuse(line, "-geometry '", value, "': give WxH, +X+Y or WxH+X+Y; try 'taravelle --help'");
+        return false;
+    }
     if (g.sized && (g.width > largestWindow || g.height > largestWindow)) {
         refuse(line, "-geometry ", value, "");
         std::snprintf(line.after, sizeof line.after, ": a window can be at most %lux%lu pixels",
@@ -180,22 +184,18 @@ WindowGeometry readGeometry(const char* value)
     if (*p == '=')
         ++p;
     unsigned long width = 0, height = 0, offset = 0;
-    bool hasWidth = false, hasHeight = false;
-    if (!isSign(*p) && *p != 'x' && *p != 'X') {
-        if (!readCount(&p, &width))
+    const bool hasSize = !isSign(*p);
+    if (hasSize) {
+        if (!readCount(&p, &width) || (*p != 'x' && *p != 'X'))
             return g;
-        hasWidth = true;
-    }
-    if (*p == 'x' || *p == 'X') {
         ++p;
-        if (!readCount(&p, &height))
+        if (!readCount(&p, &height) || width == 0 || height == 0)
             return g;
-        hasHeight = true;
     }
     // Each offset: a sign, then a number that may carry a sign of its own
     // ("+-5" is 5 to the left of the left edge).
     const char* offsets = p;
-    if (isSign(*p)) {
+    if (isSign(*p) || !hasSize) {
         for (int i = 0; i < 2; ++i) {
             if (!isSign(*p++))
                 return g;
@@ -208,9 +208,9 @@ WindowGeometry readGeometry(const char* value)
     if (*p != '\0')
         return g;
     g.readable = true;
-    g.sized = hasWidth && hasHeight && width > 0 && height > 0;
-    g.width = g.sized ? width : 0;
-    g.height = g.sized ? height : 0;
+    g.sized = hasSize;
+    g.width = width;
+    g.height = height;
     g.offsets = offsets;
     return g;
 }

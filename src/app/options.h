@@ -30,17 +30,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 
 inline constexpr int defaultWindowSize = 350; // pixels, width and height
 
-// A -geometry value read as the toolkit reads it: [=][W{xX}H][{+-}X{+-}Y].
+// A -geometry value in the form [=]W{xX}H[{+-}X{+-}Y] or [=]{+-}X{+-}Y,
+// with a size of at least 1x1; the toolkit would ignore any other.
 struct WindowGeometry {
-    bool readable = false;               // in that form; the toolkit ignores any other
-    bool sized = false;                  // with a whole, non-zero size
+    bool readable = false;               // in that form
+    bool sized = false;                  // readable, with a size
     unsigned long width = 0, height = 0; // when sized (counts stop growing past a million)
     const char* offsets = "";            // the "+X-Y" part of the value, "" when none
 };
 WindowGeometry readGeometry(const char* value);
 
 // The value to hand the toolkit: `value` itself, or, for a readable value
-// without a size, the default size with its offsets, written in `buffer`.
+// without a size (offsets only), the default size with its offsets, written in `buffer`.
 // The toolkit would otherwise place a window from the right or bottom by a
 // size it never set.
 const char* geometryForToolkit(const char* value, char* buffer, std::size_t size);
