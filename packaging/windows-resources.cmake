@@ -20,8 +20,8 @@ add_custom_command(OUTPUT ${taravelle_icon}
 set(taravelle_version_dots ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
 string(REPLACE "." "," taravelle_version_commas ${taravelle_version_dots})
 set(taravelle_manifest ${CMAKE_BINARY_DIR}/taravelle.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/src/app/win32_taravelle.manifest.in ${taravelle_manifest} @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/src/app/win32_resources.rc.in
+configure_file(${PROJECT_SOURCE_DIR}/src/app/win32/win32_taravelle.manifest.in ${taravelle_manifest} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/app/win32/win32_resources.rc.in
                ${CMAKE_BINARY_DIR}/taravelle.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/taravelle.rc PROPERTIES
   OBJECT_DEPENDS "${taravelle_icon};${taravelle_manifest}")

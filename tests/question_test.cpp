@@ -19,11 +19,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "app/linux_question.h"
 #include "app/prompt.h"
 #include "app/question.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
+#include "app/x11/linux_question.h"
 #include "scene_state/scene_state.h"
 #include "support/accessibility.h"
 #include "support/demo.h"

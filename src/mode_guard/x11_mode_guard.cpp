@@ -24,10 +24,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/x11/x11_focus.h"
+#include "app/x11/x11_full_screen_claim.h"
+#include "app/x11/x11_mode_line.h"
 #include "helper_protocol/helper_protocol.h"
-#include "helper_protocol/x11_focus.h"
-#include "helper_protocol/x11_full_screen_claim.h"
-#include "helper_protocol/x11_mode_line.h"
 
 namespace {
 const int programLink = guardLinkDescriptor; // the socket to the program

@@ -1,4 +1,4 @@
-#include "helper_protocol/x11_full_screen_claim.h"
+#include "app/x11/x11_full_screen_claim.h"
 
 #include <cstdio>
 

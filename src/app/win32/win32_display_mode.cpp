@@ -15,7 +15,7 @@
 #include <GL/freeglut.h>
 
 #include "app/ending.h"
-#include "app/win32_desktop_mode.h"
+#include "app/win32/win32_desktop_mode.h"
 
 namespace {
 HANDLE fullScreenClaim = nullptr; // owned by this copy while it is full screen

@@ -1,4 +1,4 @@
-#include "helper_protocol/x11_focus.h"
+#include "app/x11/x11_focus.h"
 
 namespace {
 bool refused = false;

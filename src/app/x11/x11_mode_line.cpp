@@ -1,4 +1,4 @@
-#include "helper_protocol/x11_mode_line.h"
+#include "app/x11/x11_mode_line.h"
 
 bool readModeLine(Display* display, int screen, int* dotClock, XF86VidModeModeLine* line)
 {

@@ -10,7 +10,7 @@
 #include <GL/freeglut.h>
 
 #include "app/display_mode.h"
-#include "app/win32_desktop_mode.h"
+#include "app/win32/win32_desktop_mode.h"
 #include "scene_state/scene_state.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <X11/extensions/xf86vmode.h>
 
 #include "app/ending.h"
-#include "app/linux_mode_guard.h"
-#include "app/x11_xwayland.h"
+#include "app/x11/linux_mode_guard.h"
+#include "app/x11/x11_focus.h"
+#include "app/x11/x11_full_screen_claim.h"
+#include "app/x11/x11_mode_line.h"
+#include "app/x11/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
-#include "helper_protocol/x11_focus.h"
-#include "helper_protocol/x11_full_screen_claim.h"
-#include "helper_protocol/x11_mode_line.h"
 
 namespace {
 // Other clients' grabs of the pointer or the keyboard (an open menu, a

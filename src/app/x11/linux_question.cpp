@@ -1,7 +1,7 @@
 // The start-up question on Linux: a GTK dialog in a helper process beside
 // the program, or the terminal prompt (posix_prompt.cpp) when no dialog can
 // be shown.
-#include "app/linux_question.h"
+#include "app/x11/linux_question.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/linux_helpers.h"
 #include "app/prompt.h"
 #include "app/question.h"
-#include "app/x11_xwayland.h"
+#include "app/x11/linux_helpers.h"
+#include "app/x11/x11_xwayland.h"
 
 QuestionAnswer runQuestionBox(const char* path)
 {

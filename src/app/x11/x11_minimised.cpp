@@ -4,7 +4,7 @@
 // minimised window mapped: the cube would go on being drawn for no one. A
 // connection of our own hears the two properties change; a toolkit timer
 // reads it, the toolkit's loop waiting on its own connection alone.
-#include "app/x11_minimised.h"
+#include "app/x11/x11_minimised.h"
 
 #include <GL/freeglut.h>
 #include <X11/Xatom.h>

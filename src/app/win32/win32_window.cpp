@@ -14,7 +14,7 @@
 
 #include "app/exit_status.h"
 #include "app/startup.h"
-#include "app/win32_desktop_mode.h"
+#include "app/win32/win32_desktop_mode.h"
 #include "scene_state/scene_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Starting and stopping the display-mode guard (taravelle-guard), a process
 // of its own that outlives the program just long enough to put the mode back.
-#include "app/linux_mode_guard.h"
+#include "app/x11/linux_mode_guard.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/linux_helpers.h"
+#include "app/x11/linux_helpers.h"
 #include "helper_protocol/helper_protocol.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
-#include "app/x11_minimised.h"
-#include "app/x11_resources.h"
+#include "app/x11/x11_minimised.h"
+#include "app/x11/x11_resources.h"
 
 void prepareWindowSystem(const Options& options)
 {

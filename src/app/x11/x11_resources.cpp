@@ -1,5 +1,5 @@
 // The desktop's scale from the X resources, as GTK and Qt read it.
-#include "app/x11_resources.h"
+#include "app/x11/x11_resources.h"
 
 #include <cmath>
 #include <cstdlib>

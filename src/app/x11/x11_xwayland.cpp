@@ -1,5 +1,5 @@
 // Xwayland, a Wayland desktop's own X server, told apart from the others.
-#include "app/x11_xwayland.h"
+#include "app/x11/x11_xwayland.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/linux_helpers.h"
+#include "app/x11/linux_helpers.h"
 
 #include <cstring>
 
