@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Debian's documentation files, compressed as policy asks.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/taravelle COMPONENT debian EXCLUDE_FROM_ALL)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};taravelle;ALL;/"
                                  "${CMAKE_BINARY_DIR};taravelle;debian;/")

@@ -157,7 +157,12 @@ TEST_F(InstalledTest, DebianPackageUnpacked)
     EXPECT_NE(out.rfind("W: ", 0), 0u) << out;
 
     ASSERT_EQ(run({"/usr/bin/dpkg-deb", "-x", deb, dir_ + "/root"}, &out), 0) << out;
-    EXPECT_TRUE(isFile(dir_ + "/root/usr/share/doc/taravelle/copyright", false));
+    // The machine-readable copyright file, the program under zlib.
+    const std::string copyright = readFile(dir_ + "/root/usr/share/doc/taravelle/copyright");
+    EXPECT_EQ(copyright, readFile(TARAVELLE_SOURCE_DIR "/debian/copyright"));
+    EXPECT_NE(copyright.find("\n\nFiles: *\nCopyright: 2026 Dorvane Quillemet\nLicense: Zlib\n"),
+              std::string::npos)
+        << copyright;
     EXPECT_TRUE(isFile(dir_ + "/root/usr/share/doc/taravelle/changelog.gz", false));
     ASSERT_EQ(run({"/usr/bin/file", "-b", dir_ + "/root/usr/bin/taravelle"}, &out), 0);
     EXPECT_NE(out.find(", stripped"), std::string::npos) << out;

@@ -79,7 +79,15 @@ TEST_P(CommandLineTest, ExitsWithTheStatusAndTextsAndOpensNothing)
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{"Version", {"--version"}, false, 0, "taravelle 1.0\n", false, ""},
+        CommandLineCase{"Version",
+                        {"--version"},
+                        false,
+                        0,
+                        "taravelle 1.0\n"
+                        "Copyright 2026 Dorvane Quillemet\n"
+                        "Licence zlib: free to use, change and redistribute; no warranty.\n",
+                        false,
+                        ""},
         CommandLineCase{
             "Help", {"--help"}, false, 0, "Usage: taravelle [--fullscreen | --window]", true, ""},
         CommandLineCase{"HelpAmongToolkitOptions",

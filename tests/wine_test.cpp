@@ -298,7 +298,7 @@ TEST(WindowsBinaryTest, HoldsVersionIconAndManifestResources)
             << "declaring Windows 8 or later takes the 16-bit modes away";
 }
 
-TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
+TEST(WindowsZipTest, HoldsTheProgramItsReadmeItsLicenceAndTheToolkits)
 {
     Process p({"/usr/bin/cmake", "-E", "tar", "tf", zipPath});
     ASSERT_TRUE(p.wait(60s).exited);
@@ -306,13 +306,14 @@ TEST(WindowsZipTest, HoldsTheProgramItsReadmeAndTheToolkitsLicence)
     std::set<std::string> entries;
     for (std::string line; std::getline(lines, line);)
         entries.insert(line);
-    EXPECT_EQ(entries, (std::set<std::string>{"taravelle/taravelle.exe", "taravelle/README.txt",
-                                              "taravelle/COPYING-freeglut.txt"}))
+    EXPECT_EQ(entries,
+              (std::set<std::string>{"taravelle/taravelle.exe", "taravelle/README.txt",
+                                     "taravelle/LICENSE.txt", "taravelle/COPYING-freeglut.txt"}))
         << p.out();
 }
 
 // The zip's README names every DLL the program imports; it and the
-// licence have Windows' line ends.
+// licences have Windows' line ends, the program's being LICENSE's text.
 TEST(WindowsZipTest, ReadmeListsEveryDllAndTextsEndLinesWithCrLf)
 {
     TempDir dir;
@@ -330,7 +331,9 @@ TEST(WindowsZipTest, ReadmeListsEveryDllAndTextsEndLinesWithCrLf)
         EXPECT_NE(readme.find(dll), std::string::npos) << dll << " is not in the README";
     }
     EXPECT_EQ(dlls, 8);
-    for (const char* text : {"README.txt", "COPYING-freeglut.txt"}) {
+    EXPECT_EQ(readFile(dir.path() + "/taravelle/LICENSE.txt"),
+              crlf(readFile(TARAVELLE_SOURCE_DIR "/LICENSE")));
+    for (const char* text : {"README.txt", "LICENSE.txt", "COPYING-freeglut.txt"}) {
         const std::string bytes = readFile(dir.path() + "/taravelle/" + text);
         ASSERT_FALSE(bytes.empty()) << text;
         EXPECT_TRUE(bytes.ends_with("\r\n")) << text;
@@ -394,7 +397,9 @@ TEST_F(WineTest, VersionAndHelpWithoutADisplay)
 {
     std::string out;
     EXPECT_EQ(runWine({wine, windowsBuild + "/taravelle.exe", "--version"}, "", &out), 0);
-    EXPECT_EQ(out, "taravelle 1.0\r\n");
+    EXPECT_EQ(out, "taravelle 1.0\r\n"
+                   "Copyright 2026 Dorvane Quillemet\r\n"
+                   "Licence zlib: free to use, change and redistribute; no warranty.\r\n");
 }
 
 // --help as Windows users write it too; it speaks of Windows only.

@@ -137,8 +137,11 @@ Options readCommandLine(int argc, char** argv)
     case CommandLine::help:
         answered(writeUsage(stdout));
     case CommandLine::version: {
-        char text[64];
-        std::snprintf(text, sizeof text, "taravelle %s\n", TARAVELLE_VERSION);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "taravelle %s\n%s\n"
+                      "Licence zlib: free to use, change and redistribute; no warranty.\n",
+                      TARAVELLE_VERSION, TARAVELLE_COPYRIGHT);
         answered(std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0);
     }
     case CommandLine::refused:
