@@ -11,7 +11,8 @@ const double standardDpi = 96; // 100 %
 const double largestDpi = 480; // 500 %, the most desktops offer
 
 // Xft.dpi from the resources the display had when it was opened; 96 when
-// there is none, or it is no number.
+// there is none, or it is no number. A number too large for a double is
+// infinity: large, not missing.
 double desktopDpi(Display* display)
 {
     const char* resources = XResourceManagerString(display);
@@ -28,7 +29,7 @@ double desktopDpi(Display* display)
         const double read = std::strtod(value.addr, &end);
         while (end != value.addr && (*end == ' ' || *end == '\t'))
             ++end;
-        if (end != value.addr && *end == '\0' && std::isfinite(read))
+        if (end != value.addr && *end == '\0' && !std::isnan(read))
             dpi = read;
     }
     if (database != nullptr)
