@@ -575,6 +575,35 @@ INSTANTIATE_TEST_SUITE_P(Typed, TerminalTest,
                                            LineCase{"No", "n\n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A NUL byte anywhere in the line, within the judged start or past it,
+// makes it junk.
+struct NulLineCase {
+    const char* name;
+    std::string line;
+    bool yes;
+};
+
+class NulLineTest : public ::testing::TestWithParam<NulLineCase> {};
+
+TEST_P(NulLineTest, IsNoAnswer)
+{
+    std::string printed;
+    const bool yes = withTerminal(true, GetParam().line, &printed, [] { return askOnTerminal(); });
+    EXPECT_EQ(yes, GetParam().yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NulLineTest,
+    ::testing::Values(
+        NulLineCase{"YesThenNulAndJunk", std::string("y\0junk\n", 7), false},
+        NulLineCase{"YesThenNul", std::string("yes\0\n", 5), false},
+        NulLineCase{"NulThenEnter", std::string("\0\n", 2), false},
+        NulLineCase{"YesBlanksAndNulAt63", "y" + std::string(61, ' ') + '\0' + "\n", false},
+        NulLineCase{"YesBlanksAndNulAt64", "y" + std::string(62, ' ') + '\0' + "\n", false},
+        NulLineCase{"YesBlanksAndNulAt100", "y" + std::string(98, ' ') + '\0' + "\n", false},
+        NulLineCase{"YesWithoutNul", "y" + std::string(62, ' ') + "\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A long line (a paste) is taken whole, whatever its length against the
 // bounds on the way: the 63 characters judged, stdio's 1024-byte buffer for
 // a terminal, the terminal's own 4096-byte line (longer ones are cut there).

@@ -3,7 +3,7 @@
 #define TARAVELLE_PROMPT_H
 
 // Asks on the terminal when standard input is one, otherwise answers No
-// without asking.
+// without asking. A line with a NUL byte in it is No, as other junk.
 bool askOnTerminal();
 
 // Whether a line typed at the terminal prompt means Yes: Enter alone (Yes

@@ -36,10 +36,11 @@ bool askOnTerminal()
     std::fflush(stderr);
     // The whole line is taken from the terminal, however long (a paste),
     // a byte at a time so that nothing after it is: what stays there is
-    // read by the shell once the program ends. Only its start is judged.
+    // read by the shell once the program ends. Only its start is judged;
+    // a NUL anywhere makes the line no answer.
     char start[64];
     std::size_t kept = 0;
-    bool any = false;
+    bool any = false, nul = false;
     for (;;) {
         char c;
         const ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -48,11 +49,12 @@ bool askOnTerminal()
         if (n <= 0)
             break; // the end of input, or a hang-up
         any = true;
+        nul = nul || c == '\0';
         if (kept + 1 < sizeof start)
             start[kept++] = c;
         if (c == '\n')
             break;
     }
     start[kept] = '\0';
-    return any && isYes(start);
+    return any && !nul && isYes(start);
 }
