@@ -1004,4 +1004,80 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, MinimisedTest,
                          ::testing::Values(MinimisedCase{"Openbox", false, false},
                                            MinimisedCase{"Mutter", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The marks a window manager may put on a minimised window it keeps mapped,
+// set here by the test itself: WM_STATE Iconic alone, or a _NET_WM_STATE
+// list (of any length) holding _NET_WM_STATE_HIDDEN.
+struct MarkCase {
+    const char* name;
+    bool iconic;      // WM_STATE Iconic, else Normal
+    int states;       // atoms in _NET_WM_STATE, none when 0
+    int hiddenAt;     // the index of _NET_WM_STATE_HIDDEN among them, or -1
+    bool drawsMarked; // whether the program goes on drawing
+};
+
+class MarkedMinimisedTest : public LifecycleTest, public ::testing::WithParamInterface<MarkCase> {};
+
+void setWmState(Display* dpy, Window w, long state)
+{
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    const long data[2] = {state, static_cast<long>(None)};
+    XChangeProperty(dpy, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data), 2);
+}
+
+TEST_P(MarkedMinimisedTest, TheProgramDrawsOnlyWhileUnmarked)
+{
+    const MarkCase& c = GetParam();
+    LoggedDemo run(display());
+    Demo& demo = run.demo;
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    ASSERT_TRUE(
+        waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
+    XConnection wm(display());
+    Display* dpy = wm.get();
+    setWmState(dpy, w, NormalState);
+    std::vector<long> atoms;
+    for (int i = 0; i < c.states; ++i) {
+        const std::string name =
+            i == c.hiddenAt ? "_NET_WM_STATE_HIDDEN" : "_TARAVELLE_TEST_STATE_" + std::to_string(i);
+        atoms.push_back(static_cast<long>(XInternAtom(dpy, name.c_str(), False)));
+    }
+    const Atom netWmState = XInternAtom(dpy, "_NET_WM_STATE", False);
+    if (c.states > 0)
+        XChangeProperty(dpy, w, netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), c.states);
+    if (c.iconic)
+        setWmState(dpy, w, IconicState);
+    XSync(dpy, False);
+    ticksOver(demo.process().pid(), 500ms); // the program sees the marks; the last frames drain
+    const size_t marked = readFrames(run.log).size();
+    if (c.drawsMarked) {
+        EXPECT_TRUE(waitUntil(10s, [&] { return readFrames(run.log).size() > marked + 10; }))
+            << "drawing on, marked";
+    } else {
+        ticksOver(demo.process().pid(), 1000ms);
+        EXPECT_EQ(readFrames(run.log).size(), marked) << "no frames while marked minimised";
+    }
+
+    XDeleteProperty(dpy, w, netWmState);
+    setWmState(dpy, w, NormalState);
+    XSync(dpy, False);
+    const size_t unmarked = readFrames(run.log).size();
+    EXPECT_TRUE(waitUntil(10s, [&] { return readFrames(run.log).size() > unmarked + 10; }))
+        << "drawing again once the marks are gone";
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarkedMinimisedTest,
+                         ::testing::Values(MarkCase{"IconicAlone", true, 0, -1, false},
+                                           MarkCase{"HiddenAlone", false, 1, 0, false},
+                                           MarkCase{"HiddenThirtySecond", false, 32, 31, false},
+                                           MarkCase{"HiddenThirtyThird", false, 33, 32, false},
+                                           MarkCase{"HiddenLastOfAThousand", false, 1000, 999,
+                                                    false},
+                                           MarkCase{"ThousandWithoutHidden", false, 1000, -1, true},
+                                           MarkCase{"Normal", false, 0, -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -9,6 +9,7 @@
 #include <GL/freeglut.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <vector>
 
 #include "scene/scene.h"
 
@@ -22,35 +23,36 @@ Atom wmState = None;
 Atom netWmState = None;
 Atom netWmStateHidden = None;
 
-// `window`'s property of `type` as 32-bit items (longs in Xlib), at most
-// `room` of them.
-unsigned long readItems(Display* display, Window window, Atom property, Atom type,
-                        unsigned long* items, unsigned long room)
+// More 32-bit items than any property can hold: a request's length.
+const long wholeProperty = 0x1fffffff;
+
+// `window`'s property of `type` as 32-bit items (longs in Xlib), the whole
+// list in one request.
+std::vector<unsigned long> readItems(Display* display, Window window, Atom property, Atom type)
 {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, static_cast<long>(room), False, type,
-                           &actualType, &format, &count, &after, &data) != Success)
-        return 0;
-    if (actualType != type || format != 32)
-        count = 0;
-    for (unsigned long i = 0; i < count; ++i)
-        items[i] = reinterpret_cast<const unsigned long*>(data)[i];
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, wholeProperty, False, type, &actualType,
+                           &format, &count, &after, &data) != Success)
+        return items;
+    if (actualType == type && format == 32 && data != nullptr) {
+        const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+        items.assign(longs, longs + count);
+    }
     if (data != nullptr)
         XFree(data);
-    return count;
+    return items;
 }
 
 bool shownMinimised()
 {
     if (windowManagerState(connection, watched) == IconicState)
         return true;
-    unsigned long items[32];
-    const unsigned long count = readItems(connection, watched, netWmState, XA_ATOM, items, 32);
-    for (unsigned long i = 0; i < count; ++i) {
-        if (items[i] == netWmStateHidden)
+    for (const unsigned long atom : readItems(connection, watched, netWmState, XA_ATOM)) {
+        if (atom == netWmStateHidden)
             return true;
     }
     return false;
@@ -78,9 +80,8 @@ void checkMinimised(int)
 long windowManagerState(Display* display, Window window)
 {
     const Atom state = XInternAtom(display, "WM_STATE", False);
-    unsigned long item = WithdrawnState;
-    return readItems(display, window, state, state, &item, 1) == 1 ? static_cast<long>(item)
-                                                                   : WithdrawnState;
+    const std::vector<unsigned long> items = readItems(display, window, state, state);
+    return !items.empty() ? static_cast<long>(items[0]) : WithdrawnState;
 }
 
 void pauseWhileMinimised(Display* display, Window window)
