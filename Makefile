@@ -58,10 +58,11 @@ screenshot:
 	scripts/screenshot $(BUILD_DIR) $(SHOT)
 	scripts/screenshot --question $(BUILD_DIR) $(QUESTION_SHOT)
 
-# taravelle_<version>_amd64.deb in the build folder.
-package: build
+# The Debian source package and taravelle_<version>_amd64.deb, built by
+# dpkg-buildpackage from debian/, in $(BUILD_DIR)/package.
+package:
 	scripts/install-deps package
-	cd $(BUILD_DIR) && cpack
+	scripts/build-deb $(BUILD_DIR)/package
 
 # dist/taravelle-windows-x86_64.zip, cross-built with MinGW-w64.
 windows:

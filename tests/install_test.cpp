@@ -131,26 +131,31 @@ TEST_F(InstalledTest, InstalledProgramsAreHardened)
     }
 }
 
+// Built from debian/ by dpkg-buildpackage (scripts/build-deb, what `make
+// package` runs), then unpacked.
 TEST_F(InstalledTest, DebianPackageUnpacked)
 {
     std::string out;
-    ASSERT_EQ(run({"/usr/bin/cpack", "--config", buildDir() + "/CPackConfig.cmake", "-B",
-                   dir_ + "/package"},
-                  &out),
-              0)
-        << out;
-    const std::string deb = dir_ + "/package/taravelle_1.0_amd64.deb";
+    ASSERT_EQ(run({TARAVELLE_SOURCE_DIR "/scripts/build-deb", dir_ + "/package"}, &out), 0) << out;
+    const std::string deb = dir_ + "/package/taravelle_" TARAVELLE_VERSION "_amd64.deb";
+    const std::string changes = dir_ + "/package/taravelle_" TARAVELLE_VERSION "_amd64.changes";
     ASSERT_TRUE(isFile(deb, false)) << out;
+    ASSERT_TRUE(isFile(changes, false)) << out;
+    for (const char* source : {".dsc", ".tar.xz"})
+        EXPECT_TRUE(isFile(dir_ + "/package/taravelle_" TARAVELLE_VERSION + source, false))
+            << source;
+    EXPECT_FALSE(isFile(dir_ + "/package/taravelle-" TARAVELLE_VERSION "/debian/rules", false))
+        << "the build's copy of the tree is removed";
 
     ASSERT_EQ(run({"/usr/bin/dpkg-deb", "-f", deb, "Depends"}, &out), 0) << out;
     for (const char* lib : {"libglut3.12", "libgtk-3-0", "libxxf86vm1", "libc6"})
         EXPECT_NE(out.find(lib), std::string::npos) << lib << " missing from Depends: " << out;
-    ASSERT_EQ(run({"/usr/bin/dpkg-deb", "-f", deb, "Section", "Priority"}, &out), 0);
-    EXPECT_EQ(out, "Section: graphics\nPriority: optional\n");
+    ASSERT_EQ(run({"/usr/bin/dpkg-deb", "-f", deb, "Version", "Section", "Priority"}, &out), 0);
+    EXPECT_EQ(out, "Version: " TARAVELLE_VERSION "\nSection: graphics\nPriority: optional\n");
 
-    // lintian: no errors and no warnings. Its scratch files go with the
-    // test's folder.
-    run({"/usr/bin/env", "TMPDIR=" + dir_, "/usr/bin/lintian", "--no-cfg", deb}, &out);
+    // lintian on the upload, source and binaries: no errors and no
+    // warnings. Its scratch files go with the test's folder.
+    run({"/usr/bin/env", "TMPDIR=" + dir_, "/usr/bin/lintian", "--no-cfg", changes}, &out);
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_EQ(out.find("\nW: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;
