@@ -155,7 +155,7 @@ std::unique_ptr<Session> start(Program program)
     // An empty shader cache of its own: every program compiles its shaders
     // alike, whatever earlier runs left (docs/bench.md says why it matters).
     std::vector<std::string> env = {"DISPLAY=" + s->server->display(),
-                                    "LD_PRELOAD=" + buildDir() + "/libframe_probe.so",
+                                    preloading({"libframe_probe.so"}),
                                     "TARAVELLE_PROBE_COUNTER=" + s->counter,
                                     "TARAVELLE_PROBE_POSE_MS=" + std::to_string(poseMs),
                                     "MESA_SHADER_CACHE_DIR=" + s->dir + "/shader-cache"};

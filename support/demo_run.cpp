@@ -103,10 +103,12 @@ std::string DemoRun::waitForOutput(size_t length)
     return process_->out();
 }
 
-std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands)
+std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands,
+                                              const std::vector<std::string>& alsoPreloaded)
 {
-    std::vector<std::string> env = {preloading(buildDir() + "/libfake_vidmode.so"),
-                                    "TARAVELLE_FAKE_VIDMODE_LOG=" + log};
+    std::vector<std::string> libraries = {"libfake_vidmode.so"};
+    libraries.insert(libraries.end(), alsoPreloaded.begin(), alsoPreloaded.end());
+    std::vector<std::string> env = {preloading(libraries), "TARAVELLE_FAKE_VIDMODE_LOG=" + log};
     if (!lands.empty())
         env.push_back("TARAVELLE_FAKE_VIDMODE_LANDS=" + lands);
     return env;

@@ -16,9 +16,9 @@ inline constexpr char windowTitle[] = "Taravelle (Quillemet Dorvane)";
 // The environment that preloads the stand-in for XF86VidMode
 // (fake_vidmode.cpp) into the demo: full screen on Xvfb, each switch the
 // program asks for logged in `log`; a switch to 640x480 lands on `lands`
-// when that is given.
-std::vector<std::string> scriptedModeSwitches(const std::string& log,
-                                              const std::string& lands = "");
+// when that is given. `alsoPreloaded` (as for preloading()) go in after it.
+std::vector<std::string> scriptedModeSwitches(const std::string& log, const std::string& lands = "",
+                                              const std::vector<std::string>& alsoPreloaded = {});
 
 // The windows named `title` that a window manager would manage: the
 // toolkit's game-mode window, override-redirect, carries the same title.

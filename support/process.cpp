@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -51,12 +52,17 @@ void writeFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-std::string preloading(const std::string& library)
+std::string preloading(const std::vector<std::string>& libraries)
 {
+    std::string paths;
+    for (const std::string& library : libraries) {
+        if (!library.empty())
+            paths += (paths.empty() ? "" : ":") + buildDir() + "/" + library;
+    }
     const char* inherited = std::getenv("LD_PRELOAD");
-    if (inherited == nullptr || *inherited == '\0')
-        return "LD_PRELOAD=" + library;
-    return "LD_PRELOAD=" + library + ":" + inherited;
+    if (inherited != nullptr && *inherited != '\0')
+        paths += (paths.empty() ? "" : ":") + std::string(inherited);
+    return "LD_PRELOAD=" + paths;
 }
 
 std::string buildDir()
@@ -73,6 +79,9 @@ std::string buildDir()
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                  const ProcessOptions& options)
 {
+    if (std::count_if(env.begin(), env.end(),
+                      [](const std::string& kv) { return kv.rfind("LD_PRELOAD=", 0) == 0; }) > 1)
+        throw std::invalid_argument("two LD_PRELOAD values: give preloading() all the libraries");
     if (options.log.empty()) {
         dir_ = makeTempDir();
         outPath_ = dir_ + "/stdout";

@@ -30,7 +30,8 @@ class Process {
     // Starts argv[0] (a path) in a process group of its own, standard input
     // from options.input, with extra "NAME=value" entries added to (or, with an
     // empty value after '=', overriding) the environment. Unset names with
-    // "NAME" alone. out() and err() read back what it printed.
+    // "NAME" alone; two LD_PRELOAD values throw std::invalid_argument. out()
+    // and err() read back what it printed.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
             const ProcessOptions& options = {});
     ~Process();
@@ -102,9 +103,11 @@ template <typename F> bool waitUntil(std::chrono::milliseconds limit, F done)
     return true;
 }
 
-// "LD_PRELOAD=library", ahead of anything the tests themselves were given
-// to preload.
-std::string preloading(const std::string& library);
+// "LD_PRELOAD=" with `libraries` (file names in the build folder; empty ones
+// left out) in this order, ahead of anything the tests themselves were given
+// to preload. The one way to preload: a Process refuses two LD_PRELOAD
+// entries, of which the last would silently win.
+std::string preloading(const std::vector<std::string>& libraries);
 
 // Build folder holding the programs under test.
 std::string buildDir();

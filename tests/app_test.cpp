@@ -287,7 +287,7 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
     std::vector<Frame> frames;
     {
         Demo demo(display, {"--window"},
-                  {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log,
+                  {preloading({"libframe_probe.so"}), "TARAVELLE_PROBE_LOG=" + log,
                    "TARAVELLE_PROBE_DELAY_MS=" + std::to_string(delayMs)});
         const Window w = demo.waitForWindow();
         EXPECT_NE(w, 0u);
@@ -302,6 +302,25 @@ std::vector<Frame> runProbed(const std::string& display, int delayMs, int ms)
         frames = readFrames(log);
     }
     return frames;
+}
+
+// Preloads go in one LD_PRELOAD, in the order given and ahead of the
+// inherited ones; two LD_PRELOAD values, of which one would be lost, are
+// refused.
+TEST(PreloadTest, AllLibrariesGoInOneValue)
+{
+    const char* inherited = std::getenv("LD_PRELOAD");
+    const std::string dir = buildDir();
+    const std::string value = preloading({"libfake_vidmode.so", "", "libframe_probe.so"});
+    EXPECT_EQ(value,
+              "LD_PRELOAD=" + dir + "/libfake_vidmode.so:" + dir + "/libframe_probe.so" +
+                  (inherited != nullptr && *inherited != '\0' ? ":" + std::string(inherited) : ""));
+    Process shell({"/bin/sh", "-c", "printf %s \"$LD_PRELOAD\""}, {value});
+    ASSERT_TRUE(shell.wait(20s).exited);
+    EXPECT_EQ("LD_PRELOAD=" + shell.out(), value);
+    EXPECT_THROW(Process({"/bin/true"},
+                         {preloading({"libframe_probe.so"}), preloading({"libfake_vidmode.so"})}),
+                 std::invalid_argument);
 }
 
 TEST_F(BareAppTest, TurningFollowsElapsedTimeNotFrameRate)

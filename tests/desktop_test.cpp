@@ -95,8 +95,7 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
                                     const std::string& preload = "")
     {
         std::vector<std::string> env = compositor_->clientEnvironment();
-        env.push_back(preloading(buildDir() + "/libframe_probe.so" +
-                                 (preload.empty() ? "" : ":" + buildDir() + "/" + preload)));
+        env.push_back(preloading({"libframe_probe.so", preload}));
         env.push_back("TARAVELLE_PROBE_POSE_MS=1000");
         return std::make_unique<Demo>(compositor_->display(), args, env);
     }
@@ -586,7 +585,7 @@ Box cubeAtOneToOne(std::string* why)
     if (!plain)
         return {};
     Demo demo(plain->display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_POSE_MS=1000"});
+              {preloading({"libframe_probe.so"}), "TARAVELLE_PROBE_POSE_MS=1000"});
     const Window w = demo.waitForWindow();
     Box b{};
     // The first frame shows the front face alone, at time 0; the pose

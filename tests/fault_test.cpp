@@ -394,9 +394,9 @@ TEST_F(FaultTest, GeometryTooLargeForTheDriver)
 // each switch the program asks for (fake_vidmode.cpp).
 class HeldUpTest : public FaultTest {
   protected:
-    std::vector<std::string> scripted()
+    std::vector<std::string> scripted(const std::vector<std::string>& alsoPreloaded = {})
     {
-        return scriptedModeSwitches(log_);
+        return scriptedModeSwitches(log_, "", alsoPreloaded);
     }
     const TempDir temp_;
     const std::string log_ = temp_.path() + "/switches";
@@ -443,8 +443,7 @@ TEST_P(LoopStandsStillTest, ASignalStillEndsTheProgram)
     const int sig = GetParam();
     const std::string mark = uniqueMark();
     const std::string counter = temp_.path() + "/swaps";
-    std::vector<std::string> env = scripted();
-    env[0] += ":" + buildDir() + "/libframe_probe.so"; // after the stand-in's preload
+    std::vector<std::string> env = scripted({"libframe_probe.so"});
     env.insert(env.end(), {mark, "TARAVELLE_PROBE_COUNTER=" + counter, "TARAVELLE_PROBE_HANG=1"});
     Demo demo(display(), {"--fullscreen"}, env);
     ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
@@ -482,8 +481,7 @@ TEST_P(LoopStandsStillForTest, TheProgramOrItsGuardPutsTheModeBack)
     const std::string mark = uniqueMark();
     const std::string counter = temp_.path() + "/swaps";
     const std::string goOn = temp_.path() + "/go-on";
-    std::vector<std::string> env = scripted();
-    env[0] += ":" + buildDir() + "/libframe_probe.so";
+    std::vector<std::string> env = scripted({"libframe_probe.so"});
     env.insert(env.end(), {mark, "TARAVELLE_PROBE_COUNTER=" + counter, "TARAVELLE_PROBE_HANG=1",
                            "TARAVELLE_PROBE_HANG_UNTIL=" + goOn});
     Demo demo(display(), {"--fullscreen"}, env);

@@ -599,7 +599,7 @@ TEST_F(GameModeTest, WindowOptionOpensTheWindowWithoutAsking)
 TEST_F(GameModeTest, FailedSwitchFallsBackToTheOrdinaryWindow)
 {
     const std::string report = expectedReport(driverStrings(server_->display()));
-    Demo demo(server_->display(), {}, {preloading(buildDir() + "/libswitch_fails.so")});
+    Demo demo(server_->display(), {}, {preloading({"libswitch_fails.so"})});
     demo.answer("alt+y");
     const Window win = demo.waitForWindow();
     ASSERT_NE(win, 0u) << demo.process().err();
@@ -667,7 +667,7 @@ TEST_P(GameModeFocusTest, WhoeverHadTheFocusHasItAgain)
 
     std::vector<std::string> env;
     if (c.switchFails)
-        env.push_back(preloading(buildDir() + "/libswitch_fails.so"));
+        env.push_back(preloading({"libswitch_fails.so"}));
     Demo demo(server_->display(), {"--fullscreen"}, env);
     if (c.switchFails) {
         const Window win = demo.waitForWindow();

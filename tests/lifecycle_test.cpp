@@ -889,7 +889,7 @@ long ticksOver(pid_t pid, std::chrono::milliseconds span)
 struct LoggedDemo {
     explicit LoggedDemo(const std::string& display)
         : demo(display, {"--window"},
-               {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log})
+               {preloading({"libframe_probe.so"}), "TARAVELLE_PROBE_LOG=" + log})
     {
     }
     const TempDir temp;

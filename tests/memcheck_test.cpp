@@ -59,7 +59,7 @@ TEST(MemcheckTest, OwnCodeHasNoInvalidAccessOrLeak)
     Process p({"/usr/bin/valgrind", "--tool=memcheck", "--leak-check=full",
                "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--num-callers=40",
                "--xml=yes", "--xml-file=" + report, buildDir() + "/taravelle"},
-              {"DISPLAY=" + server->display(), preloading(buildDir() + "/libframe_probe.so"),
+              {"DISPLAY=" + server->display(), preloading({"libframe_probe.so"}),
                "TARAVELLE_PROBE_LOG=" + frames, "TARAVELLE_PROBE_POSE_MS=5000",
                // A runtime folder of its own and no session bus, as every run.
                "XDG_RUNTIME_DIR=" + runtime.path(), "DBUS_SESSION_BUS_ADDRESS"});

@@ -27,7 +27,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     // and unmapped one by one, so resident memory follows what is live
     // instead of what the allocator's heap has grown to hold.
     Demo demo(server->display(), {},
-              {preloading(buildDir() + "/libframe_probe.so"), "TARAVELLE_PROBE_LOG=" + log,
+              {preloading({"libframe_probe.so"}), "TARAVELLE_PROBE_LOG=" + log,
                "MALLOC_MMAP_THRESHOLD_=131072"});
     demo.answer("alt+n");
     const Window w = demo.waitForWindow();

@@ -108,9 +108,9 @@ int pixelsApart(const Image& a, const Image& b)
 TEST_P(RealFrameTest, WindowShowsTheInProcessFrameOfThePose)
 {
     const RealFrameCase& c = GetParam();
-    Demo demo(server_->display(), {"--window"},
-              {preloading(buildDir() + "/libframe_probe.so"),
-               "TARAVELLE_PROBE_POSE_MS=" + std::to_string(c.poseMs)});
+    Demo demo(
+        server_->display(), {"--window"},
+        {preloading({"libframe_probe.so"}), "TARAVELLE_PROBE_POSE_MS=" + std::to_string(c.poseMs)});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     // What the cube's faces are sorted by: a double-buffered window with a
