@@ -1,11 +1,13 @@
 // Preloaded into a real program (the demo, or a bench baseline) by the tests
 // and the bench: watches its frames without changing what it draws, and can
 // hold its clock or slow its frames on purpose.
-//   TARAVELLE_PROBE_LOG=FILE      one line per frame: the last toolkit time the
-//                                 program read (ms) and the three angles it
-//                                 turned by, as hexadecimal floats
-//   TARAVELLE_PROBE_COUNTER=FILE  rewritten every 50 ms and at the first swap:
-//                                 swaps, now and first-swap times, in
+//   TARAVELLE_PROBE_LOG=FILE      one line per frame, once it is swapped: the
+//                                 last toolkit time the program read (ms) and
+//                                 the three angles it turned by, as
+//                                 hexadecimal floats
+//   TARAVELLE_PROBE_COUNTER=FILE  rewritten at every swap, so that it is whole
+//                                 however the program ends: swaps, that swap's
+//                                 and the first swap's times, in
 //                                 CLOCK_MONOTONIC nanoseconds
 //   TARAVELLE_PROBE_POSE_MS=N     the toolkit's clock reads 0 until the first
 //                                 swap and N ever after: the cube turns once to
@@ -13,8 +15,9 @@
 //                                 programs started apart draw the same frames
 //   TARAVELLE_PROBE_DELAY_MS=N    sleeps N ms in every swap (fewer frames)
 //   TARAVELLE_PROBE_SPIN_NS=N     spins N ns in every swap (more work per frame)
-//   TARAVELLE_PROBE_HANG=1        the first swap, once counted, never returns
-//                                 (a driver waiting for ever), signals or not
+//   TARAVELLE_PROBE_HANG=N        the Nth swap (1 for the first), once counted,
+//                                 never returns (a driver waiting for ever),
+//                                 signals or not
 //   TARAVELLE_PROBE_HANG_UNTIL=F  with it, returns once file F exists
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -32,7 +35,7 @@ int counterFd = -1;
 int poseMs = -1;
 long delayMs = 0;
 long long spinNs = 0;
-bool hang = false;
+long long hangAt = 0;            // the swap that never returns; 0 for none
 const char* hangUntil = nullptr; // a file whose making ends the hang
 
 int lastElapsed = 0;
@@ -40,7 +43,6 @@ float angles[3];
 int rotations = 0;
 long long swaps = 0;
 long long firstSwap = 0;
-long long lastWrite = 0;
 
 template <typename F> F real(const char* name)
 {
@@ -59,7 +61,8 @@ __attribute__((constructor)) void readSettings()
         delayMs = std::strtol(delay, nullptr, 10);
     if (const char* spin = std::getenv("TARAVELLE_PROBE_SPIN_NS"))
         spinNs = std::atoll(spin);
-    hang = std::getenv("TARAVELLE_PROBE_HANG") != nullptr;
+    if (const char* at = std::getenv("TARAVELLE_PROBE_HANG"))
+        hangAt = std::atoll(at);
     hangUntil = std::getenv("TARAVELLE_PROBE_HANG_UNTIL");
 }
 
@@ -81,14 +84,10 @@ void countSwap()
     const long long now = nowNs();
     if (firstSwap == 0)
         firstSwap = now;
-    if (swaps == 1 || now - lastWrite > 50000000LL) {
-        lastWrite = now;
-        char line[96];
-        const int n =
-            std::snprintf(line, sizeof line, "%20lld %20lld %20lld\n", swaps, now, firstSwap);
-        if (n > 0 && pwrite(counterFd, line, static_cast<size_t>(n), 0) < 0)
-            counterFd = -1;
-    }
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%20lld %20lld %20lld\n", swaps, now, firstSwap);
+    if (n > 0 && pwrite(counterFd, line, static_cast<size_t>(n), 0) < 0)
+        counterFd = -1;
 }
 } // namespace
 
@@ -112,7 +111,6 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 void glutSwapBuffers()
 {
     static auto next = real<void (*)()>("glutSwapBuffers");
-    logFrame();
     if (delayMs > 0) {
         struct timespec ts = {delayMs / 1000, (delayMs % 1000) * 1000000};
         nanosleep(&ts, nullptr);
@@ -123,12 +121,14 @@ void glutSwapBuffers()
         while (nowNs() < until) {
         }
     }
-    countSwap();
-    while (hang && hangUntil == nullptr)
+    countSwap(); // ahead of the log: a frame logged is a swap counted
+    logFrame();
+    if (swaps != hangAt)
+        return;
+    while (hangUntil == nullptr)
         pause();
-    while (hang && access(hangUntil, F_OK) != 0) {
+    while (access(hangUntil, F_OK) != 0) {
         const struct timespec ts = {0, 2000000};
         nanosleep(&ts, nullptr);
     }
-    hang = false;
 }

@@ -323,6 +323,67 @@ TEST(PreloadTest, AllLibrariesGoInOneValue)
                  std::invalid_argument);
 }
 
+// The frame probe's files are whole however the demo ends: its counter
+// holds as many swaps as its log holds frames, with the number of frames
+// fixed where the probe holds a swap for ever (and a signal ends the demo).
+struct ProbeEnding {
+    const char* name;
+    bool fullScreen; // on the stand-in for XF86VidMode, whose handler waits
+    int heldAtSwap;  // 0: Escape ends the demo once a few frames are drawn
+};
+
+class ProbeEndingTest : public DesktopTest, public ::testing::WithParamInterface<ProbeEnding> {
+  protected:
+    void SetUp() override
+    {
+        startDesktop(Desktop::bare);
+    }
+};
+
+TEST_P(ProbeEndingTest, CounterHoldsEverySwapOnceTheDemoHasEnded)
+{
+    const ProbeEnding& c = GetParam();
+    const TempDir temp;
+    const std::string log = temp.path() + "/frames", counter = temp.path() + "/swaps";
+    std::vector<std::string> env = {"TARAVELLE_PROBE_LOG=" + log,
+                                    "TARAVELLE_PROBE_COUNTER=" + counter};
+    if (c.heldAtSwap > 0)
+        env.push_back("TARAVELLE_PROBE_HANG=" + std::to_string(c.heldAtSwap));
+    const std::vector<std::string> probe =
+        c.fullScreen ? scriptedModeSwitches(temp.path() + "/switches", "", {"libframe_probe.so"})
+                     : std::vector<std::string>{preloading({"libframe_probe.so"})};
+    env.insert(env.end(), probe.begin(), probe.end());
+    Demo demo(display(), {c.fullScreen ? "--fullscreen" : "--window"}, env);
+    const size_t drawn = c.heldAtSwap > 0 ? static_cast<size_t>(c.heldAtSwap) : 3;
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFrames(log).size() >= drawn; }))
+        << demo.process().err();
+    if (c.heldAtSwap > 0) {
+        demo.process().kill(SIGTERM);
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+        EXPECT_EQ(r.signal, SIGTERM);
+    } else if (c.fullScreen) {
+        demo.expectQuitOnEscape();
+    } else {
+        demo.expectQuitOnEscape(demo.waitForWindow());
+    }
+    const size_t frames = readFrames(log).size();
+    if (c.heldAtSwap > 0) {
+        EXPECT_EQ(frames, drawn);
+    }
+    std::istringstream in(readFile(counter));
+    long long swaps = 0;
+    in >> swaps;
+    EXPECT_EQ(swaps, static_cast<long long>(frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProbeEndingTest,
+                         ::testing::Values(ProbeEnding{"EscapeInTheWindow", false, 0},
+                                           ProbeEnding{"EscapeInFullScreen", true, 0},
+                                           ProbeEnding{"SignalAtTheSeventhFrame", false, 7},
+                                           ProbeEnding{"CaughtSignalAtTheSeventhFrame", true, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BareAppTest, TurningFollowsElapsedTimeNotFrameRate)
 {
     const double rates[3] = {1.0 / 15.0, 1.0 / 15.0, 1.0 / 10.0}; // degrees per ms
