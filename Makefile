@@ -11,6 +11,12 @@ TEST_JOBS ?= $(shell nproc)
 # CMake's own makes need not announce every folder they enter.
 MAKEFLAGS += --no-print-directory
 
+# The build folder configured with the settings $(1), then built: every
+# target, or those in $(2). No target configures or builds otherwise.
+configure = cmake -S . -B $(BUILD_DIR) $(1) $(CMAKE_FLAGS)
+configure-and-build = $(call configure,$(1)) && \
+	cmake --build $(BUILD_DIR) --parallel$(if $(2), --target $(2))
+
 .PHONY: all build run test test-desktops bench screenshot package windows test-windows clean
 
 all: build
@@ -18,8 +24,7 @@ all: build
 # Running needs no test packages: the tests are left out of this build.
 build:
 	scripts/install-deps run
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	$(call configure-and-build,-DBUILD_TESTING=OFF)
 
 # Escape ends the demo with status 1, its normal quit: not an error here.
 run: build
@@ -27,23 +32,21 @@ run: build
 
 test:
 	scripts/install-deps test
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	$(call configure-and-build,-DBUILD_TESTING=ON)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(TEST_JOBS) \
 	  --label-exclude 'windows|desktops'
 
 # The program on Wayland desktops through Xwayland: weston, KWin, mutter.
 test-desktops:
 	scripts/install-deps test desktops
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	$(call configure-and-build,-DBUILD_TESTING=ON)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-regex desktops
 
 # The bench needs the tests' support layer, not the tests (scripts/bench
 # builds what it runs).
 bench:
 	scripts/install-deps bench
-	cmake -S . -B $(BUILD_DIR) -DTARAVELLE_BENCH=ON $(CMAKE_FLAGS)
+	$(call configure,-DTARAVELLE_BENCH=ON)
 	scripts/bench $(BUILD_DIR)
 
 # The window's and the question box's pictures in the build folder; the
@@ -53,8 +56,7 @@ SHOT ?= $(BUILD_DIR)/taravelle.png
 QUESTION_SHOT ?= $(BUILD_DIR)/question-box.png
 screenshot:
 	scripts/install-deps screenshot
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel --target screenshot
+	$(call configure-and-build,-DBUILD_TESTING=ON,screenshot)
 	scripts/screenshot $(BUILD_DIR) $(SHOT)
 	scripts/screenshot --question $(BUILD_DIR) $(QUESTION_SHOT)
 
@@ -73,9 +75,8 @@ windows:
 test-windows:
 	scripts/install-deps test windows
 	TARAVELLE_WINDOWS_TESTS=1 scripts/build-windows $(WINDOWS_BUILD_DIR) $(CMAKE_FLAGS)
-	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON \
-	  -DTARAVELLE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR))/taravelle $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	$(call configure-and-build,-DBUILD_TESTING=ON \
+	  -DTARAVELLE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR))/taravelle)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --label-regex windows
 
 clean:
