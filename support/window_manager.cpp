@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <sys/stat.h>
 
+#include "window_properties.h"
 #include "x11.h"
 
 using namespace std::chrono_literals;
@@ -66,6 +67,27 @@ void activate(Display* dpy, Window w)
     tellWindowManager(dpy, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime); // 2: a pager
 }
 
+long currentDesktop(Display* dpy)
+{
+    const std::vector<unsigned long> desktop =
+        cardinalsOf(dpy, DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP");
+    return desktop.size() == 1 ? static_cast<long>(desktop[0]) : -1;
+}
+
+bool WindowManager::showDesktop(long index)
+{
+    if (!i3_) {
+        XConnection x(display_);
+        tellWindowManager(x.get(), DefaultRootWindow(x.get()), "_NET_CURRENT_DESKTOP", index,
+                          CurrentTime);
+        return true;
+    }
+    Process message({"/usr/bin/i3-msg", "workspace " + std::to_string(index + 1)},
+                    {"DISPLAY=" + display_});
+    const ProcessResult result = message.wait(20s);
+    return result.exited && result.exitCode == 0;
+}
+
 namespace {
 bool managed(XConnection& x)
 {
@@ -79,6 +101,7 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
                                                     const std::string& home)
 {
     std::unique_ptr<WindowManager> wm(new WindowManager());
+    wm->display_ = display;
     wm->dir_ = home.empty() ? makeTempDir() : home;
     chmod(wm->dir_.c_str(), 0700); // a runtime folder too
     // Its settings and runtime files in a folder of its own, no user's; a
@@ -104,9 +127,29 @@ std::unique_ptr<WindowManager> WindowManager::startOpenbox(const std::string& di
 }
 
 std::unique_ptr<WindowManager> WindowManager::startKWin(const std::string& display,
-                                                        std::string* whyNot)
+                                                        std::string* whyNot, int desktops)
 {
-    return start("kwin_x11", {"/usr/bin/kwin_x11"}, display, whyNot);
+    std::string home;
+    if (desktops > 1) {
+        home = makeTempDir();
+        writeFile(home + "/kwinrc",
+                  "[Desktops]\nNumber=" + std::to_string(desktops) + "\nRows=1\n");
+    }
+    return start("kwin_x11", {"/usr/bin/kwin_x11"}, display, whyNot, home);
+}
+
+std::unique_ptr<WindowManager> WindowManager::startI3(const std::string& display,
+                                                      std::string* whyNot)
+{
+    // A configuration of its own: Debian's starts a bar and a status
+    // program, and a first start without one asks for a modifier key.
+    const std::string home = makeTempDir();
+    writeFile(home + "/config", "font pango:monospace 8\n");
+    std::unique_ptr<WindowManager> wm =
+        start("i3", {"/usr/bin/i3", "-c", home + "/config"}, display, whyNot, home);
+    if (wm)
+        wm->i3_ = true;
+    return wm;
 }
 
 std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& display,

@@ -1,6 +1,6 @@
 // A real window manager for the tests on a test's X server, reparenting
 // every client window into a frame of its own as users' desktops do:
-// openbox, fluxbox, or the compositing KWin (kwin_x11) and mutter (--x11).
+// openbox, fluxbox, i3, or the compositing KWin (kwin_x11) and mutter (--x11).
 // Started and stopped by the test, like the servers.
 #pragma once
 
@@ -24,6 +24,8 @@ void minimise(Display* dpy, Window w);
 // Asks the window manager to show and raise `w`, as a task bar does
 // (_NET_ACTIVE_WINDOW from a pager).
 void activate(Display* dpy, Window w);
+// The root's _NET_CURRENT_DESKTOP, -1 without one.
+long currentDesktop(Display* dpy);
 
 class WindowManager {
   public:
@@ -31,9 +33,12 @@ class WindowManager {
     static std::unique_ptr<WindowManager> startOpenbox(const std::string& display,
                                                        std::string* whyNot);
     // kwin_x11 with its Breeze frames, as Plasma on Xorg runs it:
-    // compositing, without a session bus.
-    static std::unique_ptr<WindowManager> startKWin(const std::string& display,
-                                                    std::string* whyNot);
+    // compositing, without a session bus; `desktops` virtual desktops.
+    static std::unique_ptr<WindowManager> startKWin(const std::string& display, std::string* whyNot,
+                                                    int desktops = 1);
+    // i3 with no bar: a workspace left has its frames unmapped, its
+    // clients left mapped.
+    static std::unique_ptr<WindowManager> startI3(const std::string& display, std::string* whyNot);
     // mutter as GNOME on Xorg runs it: compositing, without a session bus.
     static std::unique_ptr<WindowManager> startMutter(const std::string& display,
                                                       std::string* whyNot);
@@ -42,6 +47,10 @@ class WindowManager {
     static std::unique_ptr<WindowManager> startFluxbox(const std::string& display,
                                                        std::string* whyNot);
     ~WindowManager();
+    // Shows desktop `index` (from 0) as a pager asks for it
+    // (_NET_CURRENT_DESKTOP), or as an i3 user does ("workspace N", N from
+    // 1, made when first shown). False when i3-msg fails.
+    bool showDesktop(long index);
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
@@ -52,6 +61,8 @@ class WindowManager {
                                                 const std::vector<std::string>& argv,
                                                 const std::string& display, std::string* whyNot,
                                                 const std::string& home = "");
+    std::string display_;
+    bool i3_ = false;
     std::string dir_; // its configuration home, empty: no user settings
     std::unique_ptr<Process> process_;
 };

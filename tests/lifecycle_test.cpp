@@ -32,6 +32,7 @@
 #include "support/frame_log.h"
 #include "support/proc.h"
 #include "support/window_manager.h"
+#include "support/window_properties.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -931,16 +932,25 @@ TEST_F(LifecycleTest, HiddenWindowStopsDrawingAndResumesWhereElapsedTimePutsTheC
     demo.expectQuitOnEscape(w);
 }
 
-// ---- a minimised window -------------------------------------------------------------
+// ---- a minimised window, or one on another workspace ---------------------------------
 
-// Minimised as a task bar does it: openbox unmaps the window, mutter (as
-// GNOME on Xorg runs it, compositing) keeps it mapped, iconic and
-// _NET_WM_STATE_HIDDEN. Either way nothing is drawn and next to no
-// processor time is used; shown again, its first step covers the pause.
+// Hidden by the window manager: minimised as a task bar does it, or left on
+// another workspace as a pager or a key does it. openbox unmaps a minimised
+// window; mutter (as GNOME on Xorg runs it, compositing) keeps it mapped,
+// iconic and _NET_WM_STATE_HIDDEN; i3 unmaps a workspace's frames and
+// leaves their clients mapped, withdrawn; KWin compositing keeps a window
+// on another desktop mapped and normal, its _NET_WM_DESKTOP not the
+// current one. Each way nothing is drawn and next to no processor time is
+// used; shown again, its first step covers the pause.
+enum class Manager { openbox, mutter, i3, kwin };
+enum class Hiding { minimised, otherDesktop };
+
 struct MinimisedCase {
     const char* name;
-    bool mutter;      // else openbox
-    bool staysMapped; // the window manager's way with a minimised window
+    Manager manager;
+    Hiding hiding;
+    long hiddenState;   // the WM_STATE the window manager gives the hidden window
+    bool staysViewable; // its map state then, the window manager's way
 };
 
 class MinimisedTest : public LifecycleTest, public ::testing::WithParamInterface<MinimisedCase> {
@@ -951,8 +961,20 @@ class MinimisedTest : public LifecycleTest, public ::testing::WithParamInterface
         if (HasFatalFailure())
             return;
         std::string why;
-        wm_ = GetParam().mutter ? WindowManager::startMutter(display(), &why)
-                                : WindowManager::startOpenbox(display(), &why);
+        switch (GetParam().manager) {
+        case Manager::openbox:
+            wm_ = WindowManager::startOpenbox(display(), &why);
+            break;
+        case Manager::mutter:
+            wm_ = WindowManager::startMutter(display(), &why);
+            break;
+        case Manager::i3:
+            wm_ = WindowManager::startI3(display(), &why);
+            break;
+        case Manager::kwin:
+            wm_ = WindowManager::startKWin(display(), &why, 2);
+            break;
+        }
         ASSERT_TRUE(wm_) << why;
     }
     void TearDown() override
@@ -977,9 +999,23 @@ TEST_P(MinimisedTest, NothingIsDrawnAndNextToNoProcessorTimeUsedUntilItShowsAgai
     ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState; }));
     EXPECT_GT(ticksOver(pid, 1500ms), 20) << "the window shown draws continuously";
 
-    minimise(dpy, w);
-    ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == IconicState; }));
-    EXPECT_EQ(demo.x().viewable(w), c.staysMapped);
+    if (c.hiding == Hiding::minimised) {
+        minimise(dpy, w);
+        ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == IconicState; }));
+    } else {
+        ASSERT_TRUE(waitUntil(10s, [&] { return currentDesktop(dpy) == 0; }));
+        EXPECT_EQ(cardinalsOf(dpy, w, "_NET_WM_DESKTOP"), std::vector<unsigned long>{0});
+        ASSERT_TRUE(wm_->showDesktop(1));
+        ASSERT_TRUE(waitUntil(10s,
+                              [&] {
+                                  return currentDesktop(dpy) == 1 &&
+                                         wmStateOf(dpy, w) == c.hiddenState &&
+                                         demo.x().viewable(w) == c.staysViewable;
+                              }))
+            << "WM_STATE " << wmStateOf(dpy, w) << ", viewable " << demo.x().viewable(w);
+    }
+    EXPECT_EQ(wmStateOf(dpy, w), c.hiddenState);
+    EXPECT_EQ(demo.x().viewable(w), c.staysViewable);
     ticksOver(pid, 500ms); // the program sees the state change; the last frames drain
     const size_t drawnBeforeThePause = readFrames(log).size();
     const auto minimisedFrom = std::chrono::steady_clock::now();
@@ -987,23 +1023,31 @@ TEST_P(MinimisedTest, NothingIsDrawnAndNextToNoProcessorTimeUsedUntilItShowsAgai
     const long used = ticksOver(pid, interval);
     const long intervalTicks = sysconf(_SC_CLK_TCK) * interval.count() / 1000;
     EXPECT_LT(used * 50, intervalTicks)
-        << "minimised: " << used << " ticks in " << intervalTicks << ", 2 % at most";
-    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while minimised";
+        << "hidden: " << used << " ticks in " << intervalTicks << ", 2 % at most";
+    EXPECT_EQ(readFrames(log).size(), drawnBeforeThePause) << "no frames while hidden";
 
-    activate(dpy, w);
+    if (c.hiding == Hiding::minimised)
+        activate(dpy, w);
+    else
+        ASSERT_TRUE(wm_->showDesktop(0));
     const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - minimisedFrom)
                            .count();
-    ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState; }));
+    ASSERT_TRUE(
+        waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState && demo.x().viewable(w); }));
     expectFirstStepCoversThePause(log, drawnBeforeThePause, pause);
     EXPECT_TRUE(demo.process().running());
     demo.expectQuitOnEscape(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, MinimisedTest,
-                         ::testing::Values(MinimisedCase{"Openbox", false, false},
-                                           MinimisedCase{"Mutter", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, MinimisedTest,
+    ::testing::Values(
+        MinimisedCase{"Openbox", Manager::openbox, Hiding::minimised, IconicState, false},
+        MinimisedCase{"Mutter", Manager::mutter, Hiding::minimised, IconicState, true},
+        MinimisedCase{"I3OtherWorkspace", Manager::i3, Hiding::otherDesktop, WithdrawnState, false},
+        MinimisedCase{"KWinOtherDesktop", Manager::kwin, Hiding::otherDesktop, NormalState, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The marks a window manager may put on a minimised window it keeps mapped,
 // set here by the test itself: WM_STATE Iconic alone, or a _NET_WM_STATE

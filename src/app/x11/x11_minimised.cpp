@@ -1,9 +1,13 @@
-// X11: a window shown minimised, as its WM_STATE (Iconic) or _NET_WM_STATE
-// (_NET_WM_STATE_HIDDEN) says. The toolkit reports only map and visibility
-// changes, and compositing window managers (mutter among them) keep a
-// minimised window mapped: the cube would go on being drawn for no one. A
-// connection of our own hears the two properties change; a toolkit timer
-// reads it, the toolkit's loop waiting on its own connection alone.
+// X11: a window the window manager hides while leaving it mapped: shown
+// minimised, as its WM_STATE (Iconic) or _NET_WM_STATE
+// (_NET_WM_STATE_HIDDEN) says, or on another workspace, its frame unmapped
+// (i3) or its _NET_WM_DESKTOP not the root's _NET_CURRENT_DESKTOP (KWin
+// compositing). The toolkit reports only the window's own map and
+// visibility changes: the cube would go on being drawn for no one. A
+// connection of our own hears the properties change and the timer reading
+// it reads the window's map state too, as the frame that holds it belongs
+// to the window manager; the toolkit's loop waits on its own connection
+// alone.
 #include "app/x11/x11_minimised.h"
 
 #include <GL/freeglut.h>
@@ -22,6 +26,9 @@ bool stateRead = false; // whether the watched window's state has been read
 Atom wmState = None;
 Atom netWmState = None;
 Atom netWmStateHidden = None;
+Atom netWmDesktop = None;
+Atom netCurrentDesktop = None;
+bool unviewable = false; // mapped, but an ancestor (the frame) is not
 
 // More 32-bit items than any property can hold: a request's length.
 const long wholeProperty = 0x1fffffff;
@@ -47,15 +54,40 @@ std::vector<unsigned long> readItems(Display* display, Window window, Atom prope
     return items;
 }
 
-bool shownMinimised()
+// Whether the window is mapped under a frame that is not.
+bool readUnviewable()
 {
-    if (windowManagerState(connection, watched) == IconicState)
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(connection, watched, &attributes) != 0 &&
+           attributes.map_state == IsUnviewable;
+}
+
+bool onAnotherDesktop()
+{
+    const unsigned long allDesktops = 0xFFFFFFFF;
+    const std::vector<unsigned long> own =
+        readItems(connection, watched, netWmDesktop, XA_CARDINAL);
+    const std::vector<unsigned long> current =
+        readItems(connection, DefaultRootWindow(connection), netCurrentDesktop, XA_CARDINAL);
+    return own.size() == 1 && current.size() == 1 && own[0] != allDesktops && own[0] != current[0];
+}
+
+bool hiddenByWindowManager()
+{
+    if (unviewable || windowManagerState(connection, watched) == IconicState || onAnotherDesktop())
         return true;
     for (const unsigned long atom : readItems(connection, watched, netWmState, XA_ATOM)) {
         if (atom == netWmStateHidden)
             return true;
     }
     return false;
+}
+
+bool watchedProperty(const XPropertyEvent& event)
+{
+    if (event.window == watched)
+        return event.atom == wmState || event.atom == netWmState || event.atom == netWmDesktop;
+    return event.window == DefaultRootWindow(connection) && event.atom == netCurrentDesktop;
 }
 
 // Timer callback: acts on the state when it has changed, or is not yet known.
@@ -65,13 +97,14 @@ void checkMinimised(int)
     while (XPending(connection) > 0) {
         XEvent event;
         XNextEvent(connection, &event);
-        changed =
-            changed || (event.type == PropertyNotify && event.xproperty.window == watched &&
-                        (event.xproperty.atom == wmState || event.xproperty.atom == netWmState));
+        changed = changed || (event.type == PropertyNotify && watchedProperty(event.xproperty));
     }
+    const bool nowUnviewable = readUnviewable();
+    changed = changed || nowUnviewable != unviewable;
+    unviewable = nowUnviewable;
     if (changed) {
         stateRead = true;
-        idleOnlyWhileNotMinimised(shownMinimised());
+        idleOnlyWhileNotMinimised(hiddenByWindowManager());
     }
     glutTimerFunc(checkMs, checkMinimised, 0);
 }
@@ -93,6 +126,9 @@ void pauseWhileMinimised(Display* display, Window window)
         wmState = XInternAtom(connection, "WM_STATE", False);
         netWmState = XInternAtom(connection, "_NET_WM_STATE", False);
         netWmStateHidden = XInternAtom(connection, "_NET_WM_STATE_HIDDEN", False);
+        netWmDesktop = XInternAtom(connection, "_NET_WM_DESKTOP", False);
+        netCurrentDesktop = XInternAtom(connection, "_NET_CURRENT_DESKTOP", False);
+        XSelectInput(connection, DefaultRootWindow(connection), PropertyChangeMask);
         // The first check comes once the loop runs, after main has set the
         // idle callback: a window that starts minimised is then held still.
         glutTimerFunc(0, checkMinimised, 0);
@@ -101,6 +137,7 @@ void pauseWhileMinimised(Display* display, Window window)
     // by the window's number.
     watched = window;
     stateRead = false;
+    unviewable = false;
     XSelectInput(connection, window, PropertyChangeMask);
     XFlush(connection);
 }

@@ -1,5 +1,5 @@
-// X11: the cube held still while the window manager shows the window
-// minimised, also where it keeps a minimised window mapped.
+// X11: the cube held still while the window manager hides the window,
+// minimised or on another workspace, also where it keeps the window mapped.
 #ifndef TARAVELLE_X11_MINIMISED_H
 #define TARAVELLE_X11_MINIMISED_H
 
