@@ -142,9 +142,11 @@ std::unique_ptr<WindowManager> WindowManager::startI3(const std::string& display
                                                       std::string* whyNot)
 {
     // A configuration of its own: Debian's starts a bar and a status
-    // program, and a first start without one asks for a modifier key.
+    // program, and a first start without one asks for a modifier key. The
+    // first line says it is written for i3 4, which would otherwise convert
+    // it, adding the bar.
     const std::string home = makeTempDir();
-    writeFile(home + "/config", "font pango:monospace 8\n");
+    writeFile(home + "/config", "# i3 config file (v4)\nfont pango:monospace 8\n");
     std::unique_ptr<WindowManager> wm =
         start("i3", {"/usr/bin/i3", "-c", home + "/config"}, display, whyNot, home);
     if (wm)
