@@ -2,10 +2,12 @@
 // events, its console output compared byte for byte. The main cases run
 // twice: on the bare server, and under a reparenting window manager as on
 // users' desktops.
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "support/answer_cases.h"
 #include "support/colours.h"
@@ -14,6 +16,7 @@
 #include "support/frame_log.h"
 #include "support/window_identity.h"
 #include "support/window_manager.h"
+#include "support/window_properties.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
@@ -160,6 +163,56 @@ TEST_P(AppTest, WindowNamesItselfAsTheDesktopEntry)
     Demo demo(display(), {"--window"});
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
+    expectDemoIdentity(demo.x().get(), w, demo.process().pid());
+    demo.expectQuitOnEscape(w);
+}
+
+// A window manager reads the class, the machine and the icon as it takes a
+// window on (openbox gives a window without an icon one of its own): they
+// are on the window before its first map. The test stands in for the window
+// manager: it takes the map request and reads the window then.
+TEST_F(BareAppTest, WindowIsNamedBeforeItIsFirstMapped)
+{
+    XConnection manager(display());
+    Display* wm = manager.get();
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask);
+    XSync(wm, False);
+    Demo demo(display(), {"--window"});
+    Window asked = None;
+    std::vector<std::string> windowClass, machine;
+    std::vector<unsigned long> icon;
+    ASSERT_TRUE(waitUntil(20s,
+                          [&] {
+                              while (asked == None && XPending(wm) > 0) {
+                                  XEvent event;
+                                  XNextEvent(wm, &event);
+                                  if (event.type != MapRequest)
+                                      continue;
+                                  asked = event.xmaprequest.window;
+                                  windowClass = stringsOf(wm, asked, "WM_CLASS");
+                                  machine = stringsOf(wm, asked, "WM_CLIENT_MACHINE");
+                                  icon = cardinalsOf(wm, asked, "_NET_WM_ICON");
+                              }
+                              return asked != None;
+                          }))
+        << "the window is never mapped: " << demo.process().err();
+    // Stand aside: the window is mapped as asked, and the display is left
+    // without a window manager.
+    XSelectInput(wm, DefaultRootWindow(wm), NoEventMask);
+    XMapWindow(wm, asked);
+    XSync(wm, False);
+
+    EXPECT_EQ(windowClass, (std::vector<std::string>{"taravelle", desktopEntryWindowClass()}));
+    char host[HOST_NAME_MAX + 1] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(machine, std::vector<std::string>{host});
+    std::vector<unsigned long> sizes;
+    for (size_t at = 0; at + 2 <= icon.size(); at += 2 + icon[at] * icon[at + 1])
+        sizes.push_back(icon[at]);
+    EXPECT_EQ(sizes, std::vector<unsigned long>(std::begin(iconSizes), std::end(iconSizes)));
+
+    const Window w = demo.waitForWindow();
+    ASSERT_EQ(w, asked) << demo.process().err();
     expectDemoIdentity(demo.x().get(), w, demo.process().pid());
     demo.expectQuitOnEscape(w);
 }

@@ -9,8 +9,8 @@
 
 void expectDemoIdentity(Display* dpy, Window w, pid_t pid)
 {
-    // The program names its window just after the toolkit has made and
-    // mapped it, the icon last: the window can be found before that.
+    // The window is named before it is first mapped; a window manager may
+    // still be taking it on.
     EXPECT_TRUE(waitUntil(std::chrono::seconds(10), [&] {
         return !cardinalsOf(dpy, w, "_NET_WM_ICON").empty();
     })) << "the window never got its icon";

@@ -1,8 +1,9 @@
 // X11: the window's place among the desktop's: the class its desktop entry
 // names, the process and machine it runs on, and the program's icon, for
-// task lists and Alt+Tab; its default size at the desktop's scale; a
-// -geometry corner counted from the right or the bottom; the largest window
-// the GL driver draws.
+// task lists and Alt+Tab, there before a window manager first sees the
+// window; its default size at the desktop's scale; a -geometry corner
+// counted from the right or the bottom; the largest window the GL driver
+// draws.
 #include "app/window.h"
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -109,6 +111,29 @@ void setCardinals(Display* display, Window window, const char* name, const unsig
                     static_cast<int>(count));
 }
 
+Window named = None; // the window last named as this program's
+
+// The class its desktop entry names, the machine it runs on and the icon.
+void nameWindow(Display* display, Window window)
+{
+    named = window;
+    char instance[] = "taravelle";
+    char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass
+    XClassHint hint = {instance, windowClass};
+    XSetClassHint(display, window, &hint);
+
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine = {};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+        }
+    }
+    setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
+}
+
 // Withdraws the window and waits until the window manager has let it go, as
 // it says in WM_STATE (ICCCM 4.1.4). A window manager still holding it
 // takes the new hints and position as changes to the window it has: KWin
@@ -196,9 +221,9 @@ void presentWindow(const Options& options)
     if (display == nullptr || window == None)
         return;
 
-    // The size and corner first: the window names itself as this program's
-    // once it is in its place, and stays mapped from then on. The frameless
-    // window about to fill the screen keeps its size.
+    // The size and corner first: the window gives its process's pid once it
+    // is in its place, and stays mapped from then on. The frameless window
+    // about to fill the screen keeps its size.
     if (!gameMode) {
         int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
         const bool toBeFilled = (glutGet(GLUT_INIT_DISPLAY_MODE) & GLUT_BORDERLESS) != 0;
@@ -212,23 +237,24 @@ void presentWindow(const Options& options)
         pauseWhileMinimised(display, window);
     }
 
-    char instance[] = "taravelle";
-    char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass
-    XClassHint hint = {instance, windowClass};
-    XSetClassHint(display, window, &hint);
-
-    char host[HOST_NAME_MAX + 1] = {};
-    if (gethostname(host, sizeof host - 1) == 0) {
-        char* hostList[] = {host};
-        XTextProperty machine = {};
-        if (XStringListToTextProperty(hostList, 1, &machine)) {
-            XSetWMClientMachine(display, window, &machine);
-            XFree(machine.value);
-        }
-    }
-
+    if (window != named)
+        nameWindow(display, window);
     const unsigned long pid = static_cast<unsigned long>(getpid());
     setCardinals(display, window, "_NET_WM_PID", &pid, 1);
-    setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
     XFlush(display);
+}
+
+// The toolkit maps its window inside glutCreateWindow and glutEnterGameMode,
+// with the window's GL context already current. A window manager reads the
+// class and icon as it takes a window on (openbox gives a window without an
+// icon one of its own): the window is named just before its first map.
+int XMapWindow(Display* display, Window window)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XMapWindow)>(dlsym(RTLD_NEXT, "XMapWindow"));
+    if (real == nullptr)
+        std::abort();
+    if (window != named && display == glXGetCurrentDisplay() && window == glXGetCurrentDrawable())
+        nameWindow(display, window);
+    return real(display, window);
 }
