@@ -16,9 +16,12 @@ inline long long nowNs()
 }
 
 // One frame as the frame probe logs it: the toolkit time the program last
-// read, in ms, and the three angles it turned the cube by.
+// read, in ms, and the three angles it turned the cube by; before it, the
+// times the program read since the frame before that no frame showed (the
+// steps it took unseen, oldest first).
 struct Frame {
     int ms;
     double angle[3];
+    std::vector<int> unshown;
 };
 std::vector<Frame> readFrames(const std::string& probeLog);

@@ -4,7 +4,9 @@
 //   TARAVELLE_PROBE_LOG=FILE      one line per frame, once it is swapped: the
 //                                 last toolkit time the program read (ms) and
 //                                 the three angles it turned by, as
-//                                 hexadecimal floats
+//                                 hexadecimal floats; and "- MS" for a time
+//                                 read that no frame followed (a step taken,
+//                                 never shown)
 //   TARAVELLE_PROBE_COUNTER=FILE  rewritten at every swap, so that it is whole
 //                                 however the program ends: swaps, that swap's
 //                                 and the first swap's times, in
@@ -39,6 +41,7 @@ long long hangAt = 0;            // the swap that never returns; 0 for none
 const char* hangUntil = nullptr; // a file whose making ends the hang
 
 int lastElapsed = 0;
+bool elapsedUnshown = false; // no frame since the program last read the time
 float angles[3];
 int rotations = 0;
 long long swaps = 0;
@@ -72,6 +75,7 @@ void logFrame()
         std::fprintf(logFile, "%d %a %a %a\n", lastElapsed, static_cast<double>(angles[0]),
                      static_cast<double>(angles[1]), static_cast<double>(angles[2]));
         std::fflush(logFile);
+        elapsedUnshown = false;
     }
     rotations = 0;
 }
@@ -96,6 +100,11 @@ int glutGet(GLenum query)
     static auto next = real<int (*)(GLenum)>("glutGet");
     if (query != GLUT_ELAPSED_TIME)
         return next(query);
+    if (logFile != nullptr && elapsedUnshown) {
+        std::fprintf(logFile, "- %d\n", lastElapsed);
+        std::fflush(logFile);
+    }
+    elapsedUnshown = true;
     lastElapsed = poseMs < 0 ? next(query) : swaps == 0 ? 0 : poseMs;
     return lastElapsed;
 }

@@ -851,8 +851,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest,
 
 // Among the first frames drawn again after a pause of `pause` ms, one shows
 // the cube turned by the whole pause, exactly as a step of that length turns
-// it from the frame before (the wrap rule included). The one or two before
-// it may still show a step taken just as the window went.
+// it from the program's last step before (the wrap rule included). The one
+// or two before it may still show a step taken just as the window went; a
+// step taken then and never shown (the window went between the step and its
+// frame) is counted from the probe's log.
 void expectFirstStepCoversThePause(const std::string& log, size_t drawnBeforeThePause, long pause)
 {
     std::vector<Frame> frames;
@@ -860,21 +862,30 @@ void expectFirstStepCoversThePause(const std::string& log, size_t drawnBeforeThe
         frames = readFrames(log);
         return frames.size() > drawnBeforeThePause + 3;
     })) << "the cube is drawn again";
+    // The time of the program's last step before frame `k`.
+    auto readBefore = [&](size_t k) {
+        return frames[k].unshown.empty() ? frames[k - 1].ms : frames[k].unshown.back();
+    };
     size_t i = drawnBeforeThePause;
-    while (i < drawnBeforeThePause + 3 && frames[i].ms - frames[i - 1].ms < pause - 5)
+    while (i < drawnBeforeThePause + 3 && frames[i].ms - readBefore(i) < pause - 5)
         ++i;
     const Frame &before = frames[i - 1], &after = frames[i];
-    const int step = after.ms - before.ms;
+    TurnAngles at = {static_cast<float>(before.angle[0]), static_cast<float>(before.angle[1]),
+                     static_cast<float>(before.angle[2])};
+    int from = before.ms;
+    for (int unshown : after.unshown) {
+        at = turnedBy(at, unshown - from);
+        from = unshown;
+    }
+    const int step = after.ms - from;
     ASSERT_GE(step, pause - 5) << "no step of the first frames drawn again covers the pause of "
                                << pause << " ms";
-    const TurnAngles expected =
-        turnedBy({static_cast<float>(before.angle[0]), static_cast<float>(before.angle[1]),
-                  static_cast<float>(before.angle[2])},
-                 step);
+    const TurnAngles expected = turnedBy(at, step);
     const float expectedAngles[3] = {expected.x, expected.y, expected.z};
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(static_cast<float>(after.angle[k]), expectedAngles[k])
-            << "axis " << k << " after " << step << " ms: from " << before.angle[k];
+            << "axis " << k << " after " << step << " ms: from " << before.angle[k] << " at "
+            << before.ms << " ms, " << after.unshown.size() << " steps unshown";
 }
 
 // Processor time of `pid` over `span`, in clock ticks.
