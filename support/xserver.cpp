@@ -125,6 +125,12 @@ std::unique_ptr<XServer> XServer::startXvfb(std::string* whyNot, int width, int 
     return launch("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, dir, whyNot);
 }
 
+std::unique_ptr<XServer> XServer::startResettingXvfb(std::string* whyNot)
+{
+    return launch("Xvfb", {"-screen", "0", "1024x768x24", "-nolisten", "tcp"}, makeTempDir(),
+                  whyNot);
+}
+
 std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
 {
     if (geteuid() != 0) {
@@ -152,6 +158,12 @@ void XServer::stop()
         return;
     process_->stop(std::chrono::seconds(10));
     process_.reset();
+}
+
+void XServer::signal(int sig)
+{
+    if (process_)
+        process_->kill(sig);
 }
 
 void XServer::removeFiles()

@@ -12,6 +12,9 @@ class XServer {
     // Xvfb with one screen of the given size and depth.
     static std::unique_ptr<XServer> startXvfb(std::string* whyNot, int width = 1024,
                                               int height = 768, int depth = 24);
+    // Xvfb as CI systems and xvfb-run start it: it resets itself whenever
+    // its last client leaves.
+    static std::unique_ptr<XServer> startResettingXvfb(std::string* whyNot);
     // Xorg with the dummy video driver, 16 bits per pixel, 1024x768 with a
     // 640x480 mode to switch to. Needs root.
     static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot);
@@ -30,6 +33,9 @@ class XServer {
         return log_;
     }
     void stop(); // ends the server and waits for it
+    // Sends the server `sig`: SIGSTOP leaves its clients unanswered,
+    // SIGCONT lets it go on.
+    void signal(int sig);
     // Removes the server's files (its log) while it runs on, for a server
     // left to end with the test process.
     void removeFiles();

@@ -3,10 +3,17 @@
 // and the toolkit's own options given wrongly. Also the tests' own guard
 // against a server that stops answering.
 #include <csignal>
+#include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "support/demo.h"
 #include "support/driver.h"
@@ -598,4 +605,229 @@ TEST_P(SilentServerTest, CallOnAGrabbedServer)
 }
 INSTANTIATE_TEST_SUITE_P(Grabs, SilentServerTest, ::testing::ValuesIn(grabCases),
                          [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace {
+// ---- displays that reset or stay silent ----------------------------------
+
+// A server that resets when its last client leaves, as CI systems start
+// Xvfb: every start opens the window, start after start, with no other
+// client on the server between them to keep it from resetting.
+TEST(ResettingServerTest, StartsEveryTime)
+{
+    std::string why;
+    const std::unique_ptr<XServer> server = XServer::startResettingXvfb(&why);
+    ASSERT_TRUE(server) << why;
+    const std::string report = expectedReport(driverStrings(server->display()));
+    const int starts = 100;
+    for (int i = 0; i < starts; ++i) {
+        Process p({buildDir() + "/taravelle", "--window"}, {"DISPLAY=" + server->display()});
+        ASSERT_TRUE(waitUntil(20s, [&] { return p.out() == report || !p.running(); }))
+            << "start " << i;
+        ASSERT_EQ(p.out(), report) << "start " << i << ": " << p.err();
+        EXPECT_EQ(p.err(), "") << "start " << i;
+        const ProcessResult r = p.stop(20s);
+        ASSERT_TRUE(r.signaled) << "start " << i << " exited " << r.exitCode;
+        EXPECT_EQ(r.signal, SIGTERM);
+    }
+}
+
+// A display on a TCP port of the loopback (localhost:N) that only listens,
+// accepts and says nothing, or passes each connection on to a real server
+// after a delay.
+class TcpDisplay {
+  public:
+    enum Kind { listening, accepting, relaying };
+    TcpDisplay(Kind kind, const std::string& relayTo = "", std::chrono::milliseconds delay = 0ms)
+        : kind_(kind), relayTo_(relayTo), delay_(delay)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // X displays listen on 6000 + their number; one no server uses.
+        for (int n = 200; n < 1000 && number_ < 0; ++n) {
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                number_ = n;
+        }
+        listen(listener_, 16);
+        if (pipe2(stop_, O_CLOEXEC) != 0)
+            stop_[0] = stop_[1] = -1;
+        if (kind_ != listening)
+            acceptor_ = std::thread([this] { acceptAll(); });
+    }
+    ~TcpDisplay()
+    {
+        close(stop_[1]); // every thread's poll sees it
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (std::thread& t : relays_)
+            t.join();
+        for (int fd : accepted_)
+            close(fd);
+        close(stop_[0]);
+        close(listener_);
+    }
+    TcpDisplay(const TcpDisplay&) = delete;
+    TcpDisplay& operator=(const TcpDisplay&) = delete;
+
+    bool ready() const
+    {
+        return number_ >= 0 && stop_[0] >= 0;
+    }
+    std::string name() const
+    {
+        return "localhost:" + std::to_string(number_);
+    }
+
+  private:
+    // Waits for `fd` or the end, up to `ms` (-1: no limit); whether `fd` is ready.
+    bool waitFor(int fd, int ms)
+    {
+        pollfd watched[] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        return poll(watched, 2, ms) > 0 && watched[1].revents == 0 && watched[0].revents != 0;
+    }
+    void acceptAll()
+    {
+        while (waitFor(listener_, -1)) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            accepted_.push_back(client);
+            if (kind_ == relaying)
+                relays_.emplace_back([this, client] { relay(client); });
+        }
+    }
+    void relay(int client)
+    {
+        pollfd end = {stop_[0], POLLIN, 0};
+        if (poll(&end, 1, static_cast<int>(delay_.count())) != 0)
+            return; // ended before the delay was over
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s",
+                      relayTo_.c_str() + 1); // ":N"
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            pollfd watched[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            char buffer[65536];
+            bool open = true;
+            while (open && poll(watched, 3, -1) > 0 && watched[2].revents == 0) {
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (watched[i].revents == 0)
+                        continue;
+                    const ssize_t n = read(watched[i].fd, buffer, sizeof buffer);
+                    open = n > 0 && write(watched[1 - i].fd, buffer, static_cast<size_t>(n)) == n;
+                }
+            }
+        }
+        close(server);
+    }
+
+    const Kind kind_;
+    const std::string relayTo_; // ":N"
+    const std::chrono::milliseconds delay_;
+    int listener_ = -1;
+    int number_ = -1;
+    int stop_[2] = {-1, -1};
+    std::thread acceptor_;
+    std::vector<std::thread> relays_; // started by the acceptor alone
+    std::vector<int> accepted_;
+};
+
+// How long the program waits for a display to answer.
+const auto displayAnswerLimit = 5000ms;
+
+std::string silentDisplayLine(const std::string& name)
+{
+    return "taravelle: display '" + name +
+           "' did not answer within 5 seconds; set DISPLAY (or -display) to an X display that "
+           "runs, or start taravelle from a desktop session\n";
+}
+
+// Refused in one line and status 3, with nothing left running.
+void expectRefusedAsSilent(const std::string& name)
+{
+    Process p({buildDir() + "/taravelle", "--window", "-display", name}, {"DISPLAY"});
+    const ProcessResult r = p.wait(20s);
+    ASSERT_FALSE(r.timedOut) << "it must not hang";
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(p.err(), silentDisplayLine(name));
+    EXPECT_EQ(p.out(), "");
+    EXPECT_TRUE(waitUntil(5s, [&] { return kill(-p.pid(), 0) != 0; })) << "nothing left running";
+}
+
+TEST(SilentDisplayTest, StoppedServer)
+{
+    std::string why;
+    const std::unique_ptr<XServer> server = XServer::startXvfb(&why);
+    ASSERT_TRUE(server) << why;
+    server->signal(SIGSTOP);
+    struct GoOn {
+        XServer& server;
+        ~GoOn()
+        {
+            server.signal(SIGCONT);
+        }
+    } goOn{*server};
+    expectRefusedAsSilent(server->display());
+}
+
+struct SilentCase {
+    const char* name;
+    TcpDisplay::Kind kind;
+};
+
+class SilentSocketTest : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentSocketTest, RefusedInOneLine)
+{
+    const TcpDisplay silent(GetParam().kind);
+    ASSERT_TRUE(silent.ready());
+    expectRefusedAsSilent(silent.name());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SilentSocketTest,
+                         ::testing::Values(SilentCase{"OnlyListens", TcpDisplay::listening},
+                                           SilentCase{"AcceptsAndSaysNothing",
+                                                      TcpDisplay::accepting}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A display that answers late: within the limit the program starts, past
+// it it is refused. Each connection waits the delay, the toolkit's too.
+struct LateCase {
+    const char* name;
+    std::chrono::milliseconds delay;
+    bool starts;
+};
+
+class LateDisplayTest : public XvfbTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateDisplayTest, StartsOnlyWithinTheLimit)
+{
+    const LateCase& c = GetParam();
+    const std::string report = expectedReport(driverStrings(display()));
+    const TcpDisplay late(TcpDisplay::relaying, display(), c.delay);
+    ASSERT_TRUE(late.ready());
+    if (!c.starts) {
+        expectRefusedAsSilent(late.name());
+        return;
+    }
+    Process p({buildDir() + "/taravelle", "--window", "-display", late.name()}, {"DISPLAY"});
+    ASSERT_TRUE(waitUntil(30s, [&] { return p.out() == report || !p.running(); }));
+    EXPECT_EQ(p.out(), report) << p.err();
+    EXPECT_EQ(p.err(), "");
+    const ProcessResult r = p.stop(20s);
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+    EXPECT_EQ(r.signal, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, LateDisplayTest,
+    ::testing::Values(LateCase{"AtOnce", 0ms, true},
+                      LateCase{"JustWithinTheLimit", displayAnswerLimit - 1500ms, true},
+                      LateCase{"JustPastTheLimit", displayAnswerLimit + 1500ms, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

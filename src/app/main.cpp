@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     glutInitWindowPosition(100, 100);
     glutInit(&argc, argv);
+    letGoOfDisplay();
     if (!readGeometry(options.geometry).sized)
         glutInitWindowSize(defaultWindowSize, defaultWindowSize);
     refuseWindowsTheDriverCannotDraw(options);

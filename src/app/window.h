@@ -13,7 +13,14 @@ void prepareWindowSystem(const Options& options);
 // Just before the toolkit opens the display: one that does not open is an
 // error, said in one line (which display, and what to do), with status
 // exitNoDisplay; the toolkit's own report would read as an ordinary end.
+// A display that does not answer within a few seconds counts as one that
+// does not open. The display stays open until letGoOfDisplay.
 void refuseUnreachableDisplay();
+
+// Once the toolkit holds its own connection: the display checked above is
+// let go. Held until then, a server that resets when its last client
+// leaves never resets between the two.
+void letGoOfDisplay();
 
 // Whether the GL driver can draw into a window of `width` x `height`
 // pixels; when not, `limit` names its largest ("16384x16384").

@@ -66,6 +66,11 @@ void refuseUnreachableDisplay()
     std::exit(exitNoDisplay);
 }
 
+void letGoOfDisplay()
+{
+    // Nothing held: the desktop does not go away between two connections.
+}
+
 bool driverDrawsWindowOf(int, int, char*, int)
 {
     return true; // not asked here: Windows refuses no window over the driver's limit

@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,23 +50,108 @@ void prepareWindowSystem(const Options& options)
         setenv("DISPLAY", options.displayName, 1);
 }
 
+namespace {
+// How long a display may take to accept a connection: one that accepts and
+// never answers (a stopped server) would hold Xlib for ever.
+const int displayAnswerMs = 5000;
+const char displayHeld = 'h'; // the holder's word: its connection is open
+int holderLink = -1;          // to the process that holds the display open
+pid_t holder = -1;
+
+// In the forked child: opens the display and keeps it open until the
+// program's end of `link` closes. Meanwhile a server that resets when its
+// last client leaves has a client, and the toolkit's connection never
+// arrives in the reset. The alarm ends the child should its parent die
+// while the display is silent.
+[[noreturn]] void holdDisplay(int link)
+{
+    alarm(displayAnswerMs / 1000 + 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        _exit(1);
+    alarm(0);
+    while (write(link, &displayHeld, 1) < 0 && errno == EINTR) {
+    }
+    char byte = 0;
+    while (read(link, &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0); // the connection closes with the process
+}
+
+enum class Reach { held, refused, silent };
+
+Reach holdDisplayOpen()
+{
+    int link[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) < 0)
+        return Reach::refused;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(link[0]);
+        holdDisplay(link[1]);
+    }
+    close(link[1]);
+    if (pid < 0) {
+        close(link[0]);
+        return Reach::refused;
+    }
+    timespec start = {}, now = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pollfd reply = {link[0], POLLIN, 0};
+    int left = displayAnswerMs;
+    while (left > 0 && poll(&reply, 1, left) <= 0) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        left = displayAnswerMs - static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                                                  (now.tv_nsec - start.tv_nsec) / 1000000);
+    }
+    char byte = 0;
+    const bool answered = left > 0 && read(link[0], &byte, 1) == 1 && byte == displayHeld;
+    if (answered) {
+        holderLink = link[0];
+        holder = pid;
+        return Reach::held;
+    }
+    close(link[0]);
+    if (left <= 0)
+        kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return left > 0 ? Reach::refused : Reach::silent;
+}
+} // namespace
+
 void refuseUnreachableDisplay()
 {
-    Display* display = XOpenDisplay(nullptr); // $DISPLAY, as the toolkit will open it
-    if (display != nullptr) {
-        XCloseDisplay(display);
+    const Reach reach = holdDisplayOpen(); // $DISPLAY, as the toolkit will open it
+    if (reach == Reach::held)
         return;
-    }
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
         std::fprintf(stderr, "taravelle: no display to open: DISPLAY is not set; set it (as in "
                              "DISPLAY=:0), or start taravelle from a desktop session\n");
+    else if (reach == Reach::silent)
+        std::fprintf(stderr,
+                     "taravelle: display '%s' did not answer within %d seconds; set DISPLAY (or "
+                     "-display) to an X display that runs, or start taravelle from a desktop "
+                     "session\n",
+                     name, displayAnswerMs / 1000);
     else
         std::fprintf(stderr,
                      "taravelle: cannot open display '%s'; set DISPLAY (or -display) to an X "
                      "display that runs, or start taravelle from a desktop session\n",
                      name);
     std::exit(exitNoDisplay);
+}
+
+void letGoOfDisplay()
+{
+    if (holderLink < 0)
+        return;
+    close(holderLink); // the holder ends at once
+    holderLink = -1;
+    while (waitpid(holder, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    holder = -1;
 }
 
 bool driverDrawsWindowOf(int width, int height, char* limit, int size)
