@@ -162,7 +162,7 @@ TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
     hooks::gameModePossible = c.modePossible;
     answerWhile(
         [] {
-            setupFullScreen();
+            setupFullScreen(Options{});
             return 0;
         },
         c.keys);

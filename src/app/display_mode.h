@@ -3,16 +3,7 @@
 #ifndef TARAVELLE_DISPLAY_MODE_H
 #define TARAVELLE_DISPLAY_MODE_H
 
-// How a display goes full screen.
-enum class FullScreenKind {
-    gameMode,     // the toolkit's game mode, whose window the switch creates
-    filledWindow, // the ordinary window made to fill the switched screen
-};
-
-// The kind this display calls for: a filled window on Xwayland, where the
-// toolkit's game-mode window gets no keyboard; game mode everywhere else.
-// Asked once, after the toolkit has opened the display.
-FullScreenKind fullScreenKindOfDisplay();
+#include "app/options.h"
 
 // Whether full screen is this copy's to take: false, said in one line on
 // standard error, while another copy holds it on the display. Asked before
@@ -25,16 +16,19 @@ bool fullScreenFree();
 // not, and the fall-back to the window is silent.
 bool displayOffersMode(int width, int height, int depth);
 
-// Switches the display to `width` x `height` (and `depth` bits per pixel,
-// where the window system can change it) the `kind` way; a filled window
-// needs the ordinary window open and current. From just before the switch,
-// the program restores the mode before it ends (see ending.h), and only
-// this copy holds full screen on the display. False, with nothing left
-// switched, when the switch fails or another copy holds full screen.
-bool switchDisplayMode(FullScreenKind kind, int width, int height, int depth);
+// Goes full screen at `width` x `height` (and `depth` bits per pixel, where
+// the window system can change it) the way this display calls for, the
+// toolkit's game-mode string already set: true with the program's window
+// open, presented (presentWindow) and current, showing the whole switched
+// screen. From just before the switch, the program restores the mode
+// before it ends (see ending.h), and only this copy holds full screen on
+// the display. False, with the mode as it was, when the switch fails or
+// another copy holds full screen: then no window is open, or, where the
+// attempt needed the window open first, the ordinary window is, presented
+// and current in its place.
+bool enterFullScreen(const Options& options, int width, int height, int depth);
 
-// Leaves full screen, either kind, and puts the display's mode back before
-// it returns.
+// Leaves full screen and puts the display's mode back before it returns.
 void restoreDisplayMode();
 
 #endif

@@ -1,9 +1,9 @@
 // taravelle: a cube with six solid-coloured faces turning about three axes,
 // at speeds tied to elapsed time, drawn with OpenGL 1.1 under GLUT.
 //
-// At start it asks whether to run full screen (640x480, 16 bits per pixel)
-// or in a 350x350 window, then prints the driver's strings and the keys
-// (input/keys.h).
+// At start it asks whether to run full screen (640x480; 16 bits per pixel
+// where the window system changes the depth) or in a 350x350 window, then
+// prints the driver's strings and the keys (input/keys.h).
 #include <GL/freeglut.h>
 
 #include "app/options.h"

@@ -10,8 +10,6 @@
 #include "app/window.h"
 
 namespace {
-const unsigned long largestWindow = 32767; // pixels: X11 sizes are 16-bit, signed
-
 struct ToolkitOption {
     const char* name;
     bool takesValue; // the next argument is its value, whatever it looks like

@@ -22,6 +22,10 @@ void refuseUnreachableDisplay();
 // leaves never resets between the two.
 void letGoOfDisplay();
 
+// The largest width or height, in pixels, a -geometry may ask of the
+// window system; larger is refused before anything opens.
+extern const unsigned long largestWindow;
+
 // Whether the GL driver can draw into a window of `width` x `height`
 // pixels; when not, `limit` names its largest ("16384x16384").
 bool driverDrawsWindowOf(int width, int height, char* limit, int size);

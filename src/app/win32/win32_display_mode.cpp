@@ -16,6 +16,7 @@
 
 #include "app/ending.h"
 #include "app/win32/win32_desktop_mode.h"
+#include "app/window.h"
 
 namespace {
 HANDLE fullScreenClaim = nullptr; // owned by this copy while it is full screen
@@ -99,10 +100,10 @@ bool fullScreenFree()
 {
     HANDLE mutex = openFullScreenClaim();
     if (mutex == nullptr)
-        return true; // nothing to tell by: switchDisplayMode asks again
+        return true; // nothing to tell by: enterFullScreen asks again
     const bool free = take(mutex);
     if (free)
-        ReleaseMutex(mutex); // only asked: the claim is switchDisplayMode's
+        ReleaseMutex(mutex); // only asked: the claim is enterFullScreen's
     CloseHandle(mutex);
     if (!free)
         sayAnotherCopyHoldsFullScreen();
@@ -130,12 +131,7 @@ bool displayOffersMode(int width, int height, int depth)
     return false;
 }
 
-FullScreenKind fullScreenKindOfDisplay()
-{
-    return FullScreenKind::gameMode; // its window takes the keyboard here
-}
-
-bool switchDisplayMode(FullScreenKind /*kind*/, int width, int height, int depth)
+bool enterFullScreen(const Options& options, int width, int height, int depth)
 {
     // The mode to go back to must stay the desktop's own: one copy at a time.
     if (!claimFullScreen()) {
@@ -145,11 +141,13 @@ bool switchDisplayMode(FullScreenKind /*kind*/, int width, int height, int depth
     // Before the switch: an event that comes while it is being made must
     // still find someone to give the mode back.
     restoreModeBeforeEnding();
-    if (glutEnterGameMode() && displayShows(width, height, depth))
-        return true;
-    glutLeaveGameMode(); // the switch failed after all
-    releaseFullScreenClaim();
-    return false;
+    if (!glutEnterGameMode() || !displayShows(width, height, depth)) {
+        glutLeaveGameMode(); // the switch failed after all
+        releaseFullScreenClaim();
+        return false;
+    }
+    presentWindow(options);
+    return true;
 }
 
 void restoreDisplayMode()

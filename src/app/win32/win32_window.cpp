@@ -71,6 +71,9 @@ void letGoOfDisplay()
     // Nothing held: the desktop does not go away between two connections.
 }
 
+// As on X11, so both refuse alike: window messages carry sizes in 16 bits.
+const unsigned long largestWindow = 32767;
+
 bool driverDrawsWindowOf(int, int, char*, int)
 {
     return true; // not asked here: Windows refuses no window over the driver's limit
@@ -157,7 +160,7 @@ void presentWindow(const Options& options)
     window = WindowFromDC(wglGetCurrentDC());
     toolkitWindowProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
-    if (fullScreen) {
+    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) {
         glutSetWindowTitle(programTitle);
         gameMode.dmSize = sizeof gameMode;
         EnumDisplaySettingsA(displayDevice(), ENUM_CURRENT_SETTINGS, &gameMode);

@@ -18,6 +18,8 @@
 #include <X11/extensions/xf86vmode.h>
 
 #include "app/ending.h"
+#include "app/startup.h"
+#include "app/window.h"
 #include "app/x11/linux_mode_guard.h"
 #include "app/x11/x11_focus.h"
 #include "app/x11/x11_full_screen_claim.h"
@@ -26,6 +28,12 @@
 #include "helper_protocol/helper_protocol.h"
 
 namespace {
+// How a display goes full screen.
+enum class FullScreenKind {
+    gameMode,     // the toolkit's game mode, whose window the switch creates
+    filledWindow, // the ordinary window made to fill the switched screen
+};
+
 // Other clients' grabs of the pointer or the keyboard (an open menu, a
 // screenshot tool picking a window) may hold full screen up this long,
 // counted from the first look: a grab gone by then is seen (the last look
@@ -272,6 +280,61 @@ bool claimWithoutGuard()
                  modeGuardName);
     return true;
 }
+
+// The kind this display calls for: a filled window on Xwayland, where the
+// toolkit's game-mode window gets no keyboard; game mode everywhere else.
+// Asked once, after the toolkit has opened the display.
+FullScreenKind fullScreenKindOfDisplay()
+{
+    return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
+}
+
+// Switches the display to `width` x `height` the `kind` way; a filled
+// window needs the ordinary window open and current. False, with nothing
+// left switched, when the switch fails or another copy holds full screen.
+bool switchDisplayMode(FullScreenKind kind, int width, int height)
+{
+    const GuardClaim claim = startModeGuard(width, height);
+    // The mode to go back to must stay the desktop's own: one copy at a time.
+    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard())) {
+        sayAnotherCopyHoldsFullScreen();
+        return false;
+    }
+    // Before the switch: a signal that comes while it is being made must
+    // still find someone to give the mode back.
+    restoreModeBeforeEnding();
+    const bool switched =
+        kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
+    if (!switched) {
+        releaseModeGuard();
+        releaseOwnClaim();
+        return false;
+    }
+    entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
+    return true;
+}
+
+// Where full screen fills the ordinary window: opens it without a frame
+// (mutter 48 frames X windows through an X client of its own, and Xwayland
+// emulates 640x480 only for a window that is no other client's child),
+// then switches with it open and current. When the switch fails, the
+// program goes on in an ordinary window, framed: a new one, since mutter
+// hides a mapped window whose frame comes back.
+bool openFilledWindow(const Options& options, int width, int height)
+{
+    glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) | GLUT_BORDERLESS);
+    glutCreateWindow(programTitle);
+    presentWindow(options);
+    if (switchDisplayMode(FullScreenKind::filledWindow, width, height))
+        return true;
+    const int frameless = glutGetWindow();
+    glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
+                        ~static_cast<unsigned>(GLUT_BORDERLESS));
+    glutCreateWindow(programTitle);
+    presentWindow(options);
+    glutDestroyWindow(frameless);
+    return false;
+}
 } // namespace
 
 bool fullScreenFree()
@@ -291,30 +354,18 @@ bool displayOffersMode(int /*width*/, int /*height*/, int /*depth*/)
     return true; // the toolkit's own test is silent here
 }
 
-FullScreenKind fullScreenKindOfDisplay()
+// X11 keeps the server's depth: `depth` is the toolkit's to ignore.
+bool enterFullScreen(const Options& options, int width, int height, int /*depth*/)
 {
-    return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
-}
-
-bool switchDisplayMode(FullScreenKind kind, int width, int height, int /*depth*/)
-{
-    const GuardClaim claim = startModeGuard(width, height);
-    // The mode to go back to must stay the desktop's own: one copy at a time.
-    if (claim == GuardClaim::busy || (claim == GuardClaim::unguarded && !claimWithoutGuard())) {
-        sayAnotherCopyHoldsFullScreen();
+    if (fullScreenKindOfDisplay() == FullScreenKind::filledWindow)
+        return openFilledWindow(options, width, height);
+    if (!switchDisplayMode(FullScreenKind::gameMode, width, height))
         return false;
-    }
-    // Before the switch: a signal that comes while it is being made must
-    // still find someone to give the mode back.
-    restoreModeBeforeEnding();
-    const bool switched =
-        kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
-    if (!switched) {
-        releaseModeGuard();
-        releaseOwnClaim();
-        return false;
-    }
-    entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
+    // The toolkit stretches the game-mode window over the whole root
+    // window, which a mode switch does not shrink: the view would then be
+    // centred off the visible screen. Fit it to the mode.
+    glutReshapeWindow(width, height);
+    presentWindow(options);
     return true;
 }
 

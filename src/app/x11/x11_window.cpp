@@ -154,6 +154,8 @@ void letGoOfDisplay()
     holder = -1;
 }
 
+const unsigned long largestWindow = 32767; // X11 sizes are 16-bit, signed
+
 bool driverDrawsWindowOf(int width, int height, char* limit, int size)
 {
     // GL draws at least as large as the screen: ask the driver only beyond.
@@ -300,13 +302,13 @@ void presentWindow(const Options& options)
     // Window managers neither list nor name the game-mode window
     // (override-redirect), but tools and compositor rules still tell
     // programs apart by these; the toolkit titles it "FREEGLUT".
-    const bool gameMode = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
-    if (gameMode)
-        glutSetWindowTitle(programTitle);
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
     if (display == nullptr || window == None)
         return;
+    const bool gameMode = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
+    if (gameMode)
+        glutSetWindowTitle(programTitle);
 
     // The size and corner first: the window gives its process's pid once it
     // is in its place, and stays mapped from then on. The frameless window
