@@ -31,4 +31,10 @@ bool enterFullScreen(const Options& options, int width, int height, int depth);
 // Leaves full screen and puts the display's mode back before it returns.
 void restoreDisplayMode();
 
+// Every ending the program makes itself, shared by the ports
+// (display_mode.cpp): full screen left and the mode back while it is in use
+// (restoreDisplayMode), then `farewell` (none when null) on standard output,
+// then exit with `status`, buffered output written out.
+[[noreturn]] void endProgram(int status, const char* farewell);
+
 #endif

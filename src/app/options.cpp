@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/display_mode.h"
 #include "app/exit_status.h"
 #include "app/usage.h"
 #include "app/window.h"
@@ -82,15 +83,15 @@ bool takeGeometry(CommandLine& line, const char* value, int at)
 {
     if (!written) {
         std::fprintf(stderr, "taravelle: write error: %s\n", std::strerror(errno));
-        std::exit(exitWriteError);
+        endProgram(exitWriteError, nullptr);
     }
-    std::exit(exitAnswered);
+    endProgram(exitAnswered, nullptr);
 }
 
 [[noreturn]] void refuseToStart(const char* before, const char* argument, const char* after)
 {
     std::fprintf(stderr, "taravelle: %s%s%s\n", before, argument, after);
-    std::exit(exitBadCommandLine);
+    endProgram(exitBadCommandLine, nullptr);
 }
 } // namespace
 

@@ -1,14 +1,16 @@
 #include "input/keys.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <GL/freeglut.h>
 
 #include "app/display_mode.h"
+#include "app/exit_status.h"
 #include "scene_state/scene_state.h"
 
 namespace {
+// Printed as Escape ends the program.
+const char farewell[] = "\nAuteur: Dorvane Quillemet\n"
+                        "https://dorvane-quillemet.example.org/\n";
+
 // Smoothing of points, lines and polygons goes with blending, always
 // switched together in this order. The blend function stays GL's default.
 void setSmoothing(bool on)
@@ -27,7 +29,7 @@ void handleKey(unsigned char key, int /*x*/, int /*y*/)
 {
     switch (key) {
     case keyEscape:
-        quitProgram();
+        endProgram(exitQuit, farewell);
     case keyAntialiasing:
         antialiasing = !antialiasing;
         setSmoothing(antialiasing);
@@ -39,13 +41,4 @@ void handleKey(unsigned char key, int /*x*/, int /*y*/)
     default:
         break;
     }
-}
-
-void quitProgram()
-{
-    if (fullScreen)
-        restoreDisplayMode();
-    std::printf("\nAuteur: Dorvane Quillemet\n"
-                "https://dorvane-quillemet.example.org/\n");
-    std::exit(1); // normal exit, so buffered output is written out
 }

@@ -24,7 +24,4 @@ inline constexpr KeyCommand keyCommands[] = {
 // Keyboard callback; the pointer position is ignored.
 void handleKey(unsigned char key, int x, int y);
 
-// Leaves game mode if it is in use, prints the farewell and exits with 1.
-[[noreturn]] void quitProgram();
-
 #endif

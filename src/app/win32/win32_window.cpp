@@ -12,6 +12,7 @@
 
 #include <GL/freeglut.h>
 
+#include "app/display_mode.h"
 #include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/win32/win32_desktop_mode.h"
@@ -63,7 +64,7 @@ void refuseUnreachableDisplay()
         return; // no device listed as primary: the system's default, by a null name
     std::fprintf(stderr, "taravelle: -display %s: no such display device (the displays: %s)\n",
                  requested, known);
-    std::exit(exitNoDisplay);
+    endProgram(exitNoDisplay, nullptr);
 }
 
 void letGoOfDisplay()

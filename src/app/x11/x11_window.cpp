@@ -25,6 +25,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "app/display_mode.h"
 #include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
@@ -140,7 +141,7 @@ void refuseUnreachableDisplay()
                      "taravelle: cannot open display '%s'; set DISPLAY (or -display) to an X "
                      "display that runs, or start taravelle from a desktop session\n",
                      name);
-    std::exit(exitNoDisplay);
+    endProgram(exitNoDisplay, nullptr);
 }
 
 void letGoOfDisplay()
