@@ -6,7 +6,15 @@
 
 #include "x11.h"
 
-DriverStrings driverStrings(const std::string& display)
+namespace {
+std::string glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+} // namespace
+
+DriverStrings driverStrings(const std::string& display, bool direct)
 {
     XConnection x(display); // watched: a silent server fails the test
     Display* dpy = x.get();
@@ -18,12 +26,12 @@ DriverStrings driverStrings(const std::string& display)
     swa.colormap = XCreateColormap(dpy, DefaultRootWindow(dpy), vi->visual, AllocNone);
     const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 16, 16, 0, vi->depth,
                                    InputOutput, vi->visual, CWColormap, &swa);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, direct ? True : False);
     glXMakeCurrent(dpy, w, ctx);
     DriverStrings d;
-    d.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-    d.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    d.version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    d.vendor = glString(GL_VENDOR);
+    d.renderer = glString(GL_RENDERER);
+    d.version = glString(GL_VERSION);
     GLint largest[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
     d.maxViewportWidth = largest[0];

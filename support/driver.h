@@ -9,7 +9,10 @@ struct DriverStrings {
     int maxViewportWidth = 0, maxViewportHeight = 0; // GL_MAX_VIEWPORT_DIMS
 };
 
-DriverStrings driverStrings(const std::string& display);
+// `direct` false: through an indirect context, drawn by the X server, on a
+// server that allows them (+iglx); a GL library that draws nothing through
+// one names nothing.
+DriverStrings driverStrings(const std::string& display, bool direct = true);
 
 // The console report the demo prints once its window exists.
 inline std::string expectedReport(const DriverStrings& d)

@@ -117,12 +117,15 @@ std::unique_ptr<XServer> XServer::launch(const std::string& program,
     return server;
 }
 
-std::unique_ptr<XServer> XServer::startXvfb(std::string* whyNot, int width, int height, int depth)
+std::unique_ptr<XServer> XServer::startXvfb(std::string* whyNot, int width, int height, int depth,
+                                            const std::vector<std::string>& options)
 {
     const std::string dir = makeTempDir();
     const std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    return launch("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, dir, whyNot);
+    std::vector<std::string> args = {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), options.begin(), options.end());
+    return launch("Xvfb", args, dir, whyNot);
 }
 
 std::unique_ptr<XServer> XServer::startResettingXvfb(std::string* whyNot)

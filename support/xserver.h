@@ -9,9 +9,10 @@
 
 class XServer {
   public:
-    // Xvfb with one screen of the given size and depth.
+    // Xvfb with one screen of the given size and depth, and `options` of its own.
     static std::unique_ptr<XServer> startXvfb(std::string* whyNot, int width = 1024,
-                                              int height = 768, int depth = 24);
+                                              int height = 768, int depth = 24,
+                                              const std::vector<std::string>& options = {});
     // Xvfb as CI systems and xvfb-run start it: it resets itself whenever
     // its last client leaves.
     static std::unique_ptr<XServer> startResettingXvfb(std::string* whyNot);

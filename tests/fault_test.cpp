@@ -2,6 +2,7 @@
 // display going away, the window closed by the window manager's request,
 // and the toolkit's own options given wrongly. Also the tests' own guard
 // against a server that stops answering.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/helper_cases.h"
@@ -830,4 +832,68 @@ INSTANTIATE_TEST_SUITE_P(
                       LateCase{"JustWithinTheLimit", displayAnswerLimit - 1500ms, true},
                       LateCase{"JustPastTheLimit", displayAnswerLimit + 1500ms, false}),
     [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace {
+// ---- -indirect ---------------------------------------------------------------
+
+// -indirect where the X server makes no indirect GL contexts (Xvfb and Xorg
+// unless started with +iglx), or where the GL library draws nothing through
+// one: one line and status 2, nothing shown; where it does, the cube is
+// drawn by the server.
+struct IndirectCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    bool draws;
+};
+
+class IndirectTest : public ::testing::TestWithParam<IndirectCase> {};
+
+TEST_P(IndirectTest, DrawsOrSaysWhy)
+{
+    const IndirectCase& c = GetParam();
+    std::string why;
+    const std::unique_ptr<XServer> server =
+        XServer::startXvfb(&why, 1024, 768, 24, c.serverOptions);
+    ASSERT_TRUE(server) << why;
+    Demo demo(server->display(), {"--window", "-indirect"});
+    if (!c.draws) {
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(demo.process().err(),
+                  "taravelle: -indirect: display '" + server->display() +
+                      "' refuses indirect rendering; start its X server with +iglx, or leave "
+                      "-indirect out\n");
+        EXPECT_EQ(demo.process().out(), "");
+        EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+        return;
+    }
+    // Whether the GL library draws through an indirect context, asked
+    // through one of the test's own.
+    const DriverStrings indirect = driverStrings(server->display(), false);
+    if (indirect.version.empty()) {
+        const ProcessResult r = demo.process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(demo.process().err(), "taravelle: -indirect: the GL library draws nothing "
+                                        "through display '" +
+                                            server->display() +
+                                            "' indirectly; leave -indirect out\n");
+        EXPECT_EQ(demo.process().out(), "");
+        return;
+    }
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    EXPECT_TRUE(waitUntil(20s, [&] { return census(demo.x().grab(w)).faces > 0; }))
+        << "the cube is drawn";
+    EXPECT_EQ(demo.process().out(), expectedReport(indirect));
+    EXPECT_EQ(demo.process().err(), "");
+    demo.expectQuitOnEscape(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, IndirectTest,
+                         ::testing::Values(IndirectCase{"WithoutIndirectGlx", {}, false},
+                                           IndirectCase{"StartedWithIglx", {"+iglx"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -237,6 +237,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What the toolkit is handed: -geometry filled in, every other argument as
 // it was.
+// -indirect is noted for the display's check, unless -direct comes with it
+// (the toolkit refuses the two together) or it is another option's value.
+struct IndirectCase {
+    const char* name;
+    std::vector<const char*> args;
+    bool indirect;
+};
+
+class IndirectOptionTest : public ::testing::TestWithParam<IndirectCase> {};
+
+TEST_P(IndirectOptionTest, NotedOnlyAlone)
+{
+    std::vector<const char*> argv = {"taravelle"};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    argv.push_back(nullptr);
+    const CommandLine line = parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(line.outcome, CommandLine::start);
+    EXPECT_EQ(line.options.indirect, GetParam().indirect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, IndirectOptionTest,
+    ::testing::Values(IndirectCase{"None", {}, false},
+                      IndirectCase{"Indirect", {"--window", "-indirect"}, true},
+                      IndirectCase{"DirectFirst", {"-direct", "-indirect"}, false},
+                      IndirectCase{"DirectAfter", {"-indirect", "-direct"}, false},
+                      IndirectCase{"DisplayNamedSo", {"-display", "-indirect"}, false},
+                      IndirectCase{"Direct", {"-direct"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ReadCommandLineTest, HandsTheToolkitTheGeometryFilledIn)
 {
     char program[] = "taravelle", window[] = "--window", option[] = "-geometry", value[] = "-0-0",

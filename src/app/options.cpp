@@ -98,6 +98,7 @@ bool takeGeometry(CommandLine& line, const char* value, int at)
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
+    bool direct = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (asksForHelp(arg)) {
@@ -116,6 +117,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         const ToolkitOption* option = toolkitOption(arg);
         if (option == nullptr)
             return refuse(line, "unknown argument '", arg, "'; try 'taravelle --help'");
+        direct = direct || is(arg, "-direct");
+        line.options.indirect = (line.options.indirect || is(arg, "-indirect")) && !direct;
         if (!option->takesValue)
             continue;
         if (i + 1 >= argc)

@@ -13,6 +13,7 @@ struct Options {
     StartChoice start = StartChoice::ask; // from --fullscreen or --window, else ask
     const char* displayName = nullptr;    // -display's value, or nullptr for $DISPLAY
     const char* geometry = nullptr;       // -geometry's value as given, or nullptr
+    bool indirect = false;                // -indirect, without -direct (the toolkit refuses both)
 };
 
 // A command line read without acting on it.

@@ -32,6 +32,10 @@
 #include "app/x11/x11_minimised.h"
 #include "app/x11/x11_resources.h"
 
+namespace {
+bool indirectAsked = false; // -indirect: GL drawn by the X server
+} // namespace
+
 void prepareWindowSystem(const Options& options)
 {
     // A closed standard stream would be taken by the next file or
@@ -49,14 +53,18 @@ void prepareWindowSystem(const Options& options)
     // the guard and the question box.
     if (options.displayName != nullptr)
         setenv("DISPLAY", options.displayName, 1);
+    indirectAsked = options.indirect;
 }
 
 namespace {
 // How long a display may take to accept a connection: one that accepts and
 // never answers (a stopped server) would hold Xlib for ever.
 const int displayAnswerMs = 5000;
-const char displayHeld = 'h'; // the holder's word: its connection is open
-int holderLink = -1;          // to the process that holds the display open
+const char displayHeld = 'h';       // the holder's words: its connection is open,
+const char noIndirect = 'i';        // or the server makes no indirect GL contexts,
+const char noIndirectDrawing = 'n'; // or the GL library draws nothing through one
+bool indirectRefused = false;       // by the server, in the holder
+int holderLink = -1;                // to the process that holds the display open
 pid_t holder = -1;
 
 // In the forked child: opens the display and keeps it open until the
@@ -64,22 +72,66 @@ pid_t holder = -1;
 // last client leaves has a client, and the toolkit's connection never
 // arrives in the reset. The alarm ends the child should its parent die
 // while the display is silent.
+int noteIndirectRefused(Display*, XErrorEvent*)
+{
+    indirectRefused = true; // BadValue: X servers refuse them unless started with +iglx
+    return 0;
+}
+
+// What an indirect GL context, as the toolkit will ask for, gives on
+// `display`: the holder's word for it.
+char indirectRendering(Display* display)
+{
+    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(display, configs[0]) : nullptr;
+    if (visual == nullptr) {
+        if (configs != nullptr)
+            XFree(configs);
+        return displayHeld; // no GL at all: the toolkit's own report
+    }
+    XSetErrorHandler(noteIndirectRefused);
+    const GLXContext context =
+        glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, False);
+    XSync(display, False);
+    char word = noIndirect;
+    if (context != nullptr && !indirectRefused) {
+        // Some GL libraries make the context, then draw nothing through it
+        // and name no version: a window never mapped, just to ask.
+        const Window root = RootWindow(display, visual->screen);
+        XSetWindowAttributes set = {};
+        set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+        const Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth,
+                                            InputOutput, visual->visual, CWColormap, &set);
+        const char* version = nullptr;
+        if (glXMakeCurrent(display, window, context))
+            version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        word = version != nullptr && *version != '\0' ? displayHeld : noIndirectDrawing;
+    }
+    return word; // the process ends here: nothing to free
+}
+
 [[noreturn]] void holdDisplay(int link)
 {
     alarm(displayAnswerMs / 1000 + 1);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         _exit(1);
+    const char word = indirectAsked ? indirectRendering(display) : displayHeld;
     alarm(0);
-    while (write(link, &displayHeld, 1) < 0 && errno == EINTR) {
+    while (write(link, &word, 1) < 0 && errno == EINTR) {
     }
+    if (word != displayHeld)
+        _exit(0);
     char byte = 0;
     while (read(link, &byte, 1) < 0 && errno == EINTR) {
     }
     _exit(0); // the connection closes with the process
 }
 
-enum class Reach { held, refused, silent };
+enum class Reach { held, refused, silent, noIndirect, noIndirectDrawing };
 
 Reach holdDisplayOpen()
 {
@@ -106,8 +158,8 @@ Reach holdDisplayOpen()
                                                   (now.tv_nsec - start.tv_nsec) / 1000000);
     }
     char byte = 0;
-    const bool answered = left > 0 && read(link[0], &byte, 1) == 1 && byte == displayHeld;
-    if (answered) {
+    const bool answered = left > 0 && read(link[0], &byte, 1) == 1;
+    if (answered && byte == displayHeld) {
         holderLink = link[0];
         holder = pid;
         return Reach::held;
@@ -117,6 +169,10 @@ Reach holdDisplayOpen()
         kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    if (answered && byte == noIndirect)
+        return Reach::noIndirect;
+    if (answered && byte == noIndirectDrawing)
+        return Reach::noIndirectDrawing;
     return left > 0 ? Reach::refused : Reach::silent;
 }
 } // namespace
@@ -127,6 +183,20 @@ void refuseUnreachableDisplay()
     if (reach == Reach::held)
         return;
     const char* name = std::getenv("DISPLAY");
+    if (reach == Reach::noIndirect) {
+        std::fprintf(stderr,
+                     "taravelle: -indirect: display '%s' refuses indirect rendering; start its X "
+                     "server with +iglx, or leave -indirect out\n",
+                     name);
+        std::exit(exitBadCommandLine);
+    }
+    if (reach == Reach::noIndirectDrawing) {
+        std::fprintf(stderr,
+                     "taravelle: -indirect: the GL library draws nothing through display '%s' "
+                     "indirectly; leave -indirect out\n",
+                     name);
+        std::exit(exitBadCommandLine);
+    }
     if (name == nullptr || *name == '\0')
         std::fprintf(stderr, "taravelle: no display to open: DISPLAY is not set; set it (as in "
                              "DISPLAY=:0), or start taravelle from a desktop session\n");
