@@ -81,7 +81,9 @@ class FaultTest : public XvfbTest {
     }
 
     // Takes the display away under the demo, which must end with a failure
-    // status, neither hanging nor crashing.
+    // status, neither hanging nor crashing; in the sanitizer build, with no
+    // report (what Xlib and its extensions hold at that exit is suppressed
+    // in sanitizer.supp, what the program holds is not).
     void expectEndWithoutTheDisplay(Demo& demo)
     {
         demo.x().close();
@@ -90,6 +92,8 @@ class FaultTest : public XvfbTest {
         ASSERT_FALSE(r.timedOut) << "no hang when the display goes";
         ASSERT_TRUE(r.exited) << "no crash; signal " << r.signal;
         EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(demo.process().err().find("Sanitizer"), std::string::npos)
+            << demo.process().err();
     }
 
     std::string dir_;
