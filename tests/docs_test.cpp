@@ -1,19 +1,29 @@
 // The project's Markdown documents as a reader's renderer takes them:
 // every table well formed (a line right after a table is taken as one more
 // row of it) and every link inside the tree leading to a file and heading
-// that exist.
+// that exist. And every document that lists the keys or the synopsis (the
+// README, the manual page, the Windows README) as the program has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include "app/usage.h"
+#include "input/keys.h"
+#include "support/process.h"
+
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 
@@ -321,5 +331,353 @@ TEST(ProjectDocsTest, TablesAreWellFormedAndLinksLeadSomewhere)
     }
     EXPECT_GE(tables, 5) << "the README alone has more tables than that";
 }
+
+// ---- the keys and the synopsis -------------------------------------------
+
+std::string trimmed(std::string text)
+{
+    text.erase(0, text.find_first_not_of(" \t"));
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+// What --help writes.
+std::string usageText()
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    const bool written = out != nullptr && writeUsage(out);
+    if (out != nullptr)
+        std::fclose(out);
+    std::string text = written ? std::string(buffer, size) : "";
+    std::free(buffer);
+    return text;
+}
+
+// The synopsis' lines, as --help gives them without "Usage:".
+std::vector<std::string> synopsis()
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(usageText())) {
+        if (line.empty())
+            break;
+        const std::string text = trimmed(line);
+        lines.push_back(text.rfind("Usage: ", 0) == 0 ? text.substr(7) : text);
+    }
+    return lines;
+}
+
+// A key as --help names it ("Escape", "1"), what it does up to any
+// parenthesis ("quit", "antialiasing on/off"), and its --help line cut there.
+struct KeyHelp {
+    std::string name, action, line;
+};
+
+std::vector<KeyHelp> keyHelp()
+{
+    std::vector<KeyHelp> keys;
+    for (const KeyCommand& command : keyCommands) {
+        std::string line = command.usage;
+        line.erase(line.find_last_not_of('\n') + 1);
+        line.erase(std::min(line.find(" ("), line.size()));
+        std::istringstream in(line);
+        KeyHelp key;
+        in >> key.name;
+        std::getline(in, key.action);
+        key.action = trimmed(key.action);
+        key.line = line;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The README's console: the heading and the legend as the program prints
+// them, each line indented as code, ending the block.
+std::vector<std::string> consoleFaults(const std::string& readme)
+{
+    std::string printed = keyLegendHeading;
+    for (const KeyCommand& command : keyCommands)
+        printed += command.legend;
+    std::string shown;
+    for (const std::string& line : linesOf(printed))
+        shown += line.empty() ? "\n" : "    " + line + "\n";
+    if (readme.find(shown + "\n") == std::string::npos)
+        return {"no code block ends with the console's keys as the program prints them"};
+    return {};
+}
+
+// The README's table of keys: a row for each key, in order, its action
+// beginning as in --help.
+std::vector<std::string> keyTableFaults(const std::string& readme)
+{
+    std::vector<std::vector<std::string>> rows;
+    bool inTable = false;
+    for (const std::string& line : linesOf(readme)) {
+        if (line.rfind("| Key | Action |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0)
+            continue;
+        if (line.empty() || line[0] != '|')
+            break;
+        std::vector<std::string> cells;
+        std::istringstream in(line.substr(1));
+        for (std::string cell; std::getline(in, cell, '|');)
+            cells.push_back(trimmed(cell));
+        rows.push_back(cells);
+    }
+    if (!inTable)
+        return {"no table of keys (| Key | Action |)"};
+    std::vector<std::string> faults;
+    const std::vector<KeyHelp> keys = keyHelp();
+    if (rows.size() != keys.size())
+        faults.push_back(std::to_string(rows.size()) + " rows for " + std::to_string(keys.size()) +
+                         " keys");
+    for (size_t i = 0; i < std::min(rows.size(), keys.size()); ++i) {
+        const std::vector<std::string>& row = rows[i];
+        if (row.size() < 2 || row[0] != keys[i].name || row[1].rfind(keys[i].action, 0) != 0)
+            faults.push_back("row " + std::to_string(i + 1) + ": not \"| " + keys[i].name + " | " +
+                             keys[i].action + "...\"");
+    }
+    return faults;
+}
+
+// The README's synopsis: the code block under "## Command line".
+std::vector<std::string> readmeSynopsisFaults(const std::string& readme)
+{
+    const std::vector<std::string> lines = linesOf(readme);
+    auto at = std::find(lines.begin(), lines.end(), "## Command line");
+    std::vector<std::string> shown;
+    if (at != lines.end()) {
+        at = std::find_if(at, lines.end(), [](const std::string& l) {
+            return !l.empty() && l.rfind("    ", 0) == 0;
+        });
+        for (; at != lines.end() && at->rfind("    ", 0) == 0; ++at)
+            shown.push_back(trimmed(*at));
+    }
+    if (shown != synopsis())
+        return {"the synopsis under \"## Command line\" is not --help's"};
+    return {};
+}
+
+// The manual page as man shows it, wide enough for every line to stay whole.
+std::string renderedManual(const std::string& path)
+{
+    Process man({"/usr/bin/man", "-l", "-E", "ascii", path},
+                {"MANWIDTH=300", "MAN_KEEP_FORMATTING", "MANOPT", "LANG=C.UTF-8"});
+    const ProcessResult r = man.wait(30s);
+    return r.exited && r.exitCode == 0 ? man.out() : "";
+}
+
+// A section of the rendered manual page: its lines, indentation trimmed.
+std::vector<std::string> manualSection(const std::string& rendered, const std::string& name)
+{
+    std::vector<std::string> section;
+    bool in = false;
+    for (const std::string& line : linesOf(rendered)) {
+        if (!line.empty() && line[0] != ' ') {
+            in = line == name;
+            continue;
+        }
+        if (in)
+            section.push_back(trimmed(line));
+    }
+    while (!section.empty() && section.back().empty())
+        section.pop_back();
+    return section;
+}
+
+// The manual page's keys: a paragraph for each key, in order, named as in
+// --help, its text opening with the same word.
+std::vector<std::string> manualFaults(const std::string& rendered)
+{
+    std::vector<std::string> faults;
+    if (manualSection(rendered, "SYNOPSIS") != synopsis())
+        faults.push_back("the SYNOPSIS is not --help's");
+    std::vector<std::string> paragraphs;
+    for (const std::string& line : manualSection(rendered, "KEYS")) {
+        if (paragraphs.empty() || line.empty())
+            paragraphs.push_back("");
+        if (!line.empty())
+            paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + line;
+    }
+    paragraphs.erase(std::remove(paragraphs.begin(), paragraphs.end(), ""), paragraphs.end());
+    const std::vector<KeyHelp> keys = keyHelp();
+    if (paragraphs.size() != keys.size())
+        faults.push_back(std::to_string(paragraphs.size()) + " KEYS for " +
+                         std::to_string(keys.size()));
+    for (size_t i = 0; i < std::min(paragraphs.size(), keys.size()); ++i) {
+        std::istringstream in(paragraphs[i]);
+        std::string name, word;
+        in >> name >> word;
+        const std::string first = keys[i].action.substr(0, keys[i].action.find(' '));
+        if (name != keys[i].name || lowered(word).rfind(first, 0) != 0)
+            faults.push_back("KEYS " + std::to_string(i + 1) + ": not \"" + keys[i].name + " " +
+                             first + "...\"");
+    }
+    return faults;
+}
+
+// The Windows README's keys: --help's lines, in order, each going on as it
+// will after the cut, and nothing more.
+std::vector<std::string> windowsReadmeFaults(const std::string& text)
+{
+    const std::vector<KeyHelp> keys = keyHelp();
+    const std::vector<std::string> lines = linesOf(text);
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("  " + keys[0].name + " ", 0) == 0;
+    });
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < keys.size(); ++i, ++at) {
+        if (at == lines.end() || at->rfind(keys[i].line, 0) != 0) {
+            faults.push_back("key " + std::to_string(i + 1) + ": not \"" + keys[i].line + "...\"");
+            return faults;
+        }
+    }
+    if (at != lines.end() && !trimmed(*at).empty())
+        faults.push_back("after the keys, not an empty line: \"" + *at + "\"");
+    return faults;
+}
+
+const fs::path sourceDir = TARAVELLE_SOURCE_DIR;
+
+TEST(ProjectKeysTest, DocumentsNameTheKeysAndTheSynopsisAsTheProgramDoes)
+{
+    ASSERT_EQ(synopsis().size(), 2u) << usageText();
+    const std::string readme = readText(sourceDir / "README.md");
+    EXPECT_EQ(joined(consoleFaults(readme)), "") << "in the README";
+    EXPECT_EQ(joined(keyTableFaults(readme)), "");
+    EXPECT_EQ(joined(readmeSynopsisFaults(readme)), "");
+    const std::string manual = renderedManual(sourceDir / "data" / "taravelle.6");
+    ASSERT_NE(manual, "") << "man could not show the manual page";
+    EXPECT_EQ(joined(manualFaults(manual)), "");
+    EXPECT_EQ(joined(windowsReadmeFaults(readText(sourceDir / "packaging" / "README-windows.txt"))),
+              "");
+}
+
+// Each check finds a document drifted from the program: the real document
+// with one change.
+enum class Check { console, keyTable, readmeSynopsis, manual, windowsReadme };
+
+struct DriftCase {
+    const char* name;
+    const char* document; // in the source tree
+    const char* from;
+    const char* to;
+    Check check;
+    std::vector<std::string> faults;
+};
+
+class DriftTest : public ::testing::TestWithParam<DriftCase> {};
+
+TEST_P(DriftTest, IsFound)
+{
+    const DriftCase& c = GetParam();
+    std::string text = readText(sourceDir / c.document);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.document << " no longer has: " << c.from;
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::vector<std::string> faults;
+    switch (c.check) {
+    case Check::console:
+        faults = consoleFaults(text);
+        break;
+    case Check::keyTable:
+        faults = keyTableFaults(text);
+        break;
+    case Check::readmeSynopsis:
+        faults = readmeSynopsisFaults(text);
+        break;
+    case Check::manual: {
+        const TempDir temp;
+        const std::string path = temp.path() + "/taravelle.6";
+        writeFile(path, text);
+        faults = manualFaults(renderedManual(path));
+        break;
+    }
+    case Check::windowsReadme:
+        faults = windowsReadmeFaults(text);
+        break;
+    }
+    EXPECT_EQ(faults, c.faults);
+}
+
+const char* const noConsole =
+    "no code block ends with the console's keys as the program prints them";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DriftTest,
+    ::testing::Values(DriftCase{"ReadmeLegendLine",
+                                "README.md",
+                                "\t2 - Activation/Arret du mode filaire",
+                                "\t2 - Mode filaire",
+                                Check::console,
+                                {noConsole}},
+                      DriftCase{"ReadmeLegendOneMore",
+                                "README.md",
+                                "\t2 - Activation/Arret du mode filaire\n",
+                                "\t2 - Activation/Arret du mode filaire\n    \t3 - Faces cachees\n",
+                                Check::console,
+                                {noConsole}},
+                      DriftCase{"ReadmeTableRowGone",
+                                "README.md",
+                                "| 2 | wireframe on/off |\n",
+                                "",
+                                Check::keyTable,
+                                {"2 rows for 3 keys"}},
+                      DriftCase{"ReadmeTableAction",
+                                "README.md",
+                                "| 1 | antialiasing on/off:",
+                                "| 1 | smoothing:",
+                                Check::keyTable,
+                                {"row 2: not \"| 1 | antialiasing on/off...\""}},
+                      DriftCase{"ReadmeSynopsis",
+                                "README.md",
+                                "    taravelle --help | --version\n",
+                                "    taravelle --help\n",
+                                Check::readmeSynopsis,
+                                {"the synopsis under \"## Command line\" is not --help's"}},
+                      DriftCase{"ManualKeyGone",
+                                "data/taravelle.6",
+                                ".TP\n.B 2\nWireframe drawing on or off.\n",
+                                "",
+                                Check::manual,
+                                {"2 KEYS for 3"}},
+                      DriftCase{"ManualKeyText",
+                                "data/taravelle.6",
+                                ".B 1\nAntialiasing",
+                                ".B 1\nSmoothing",
+                                Check::manual,
+                                {"KEYS 2: not \"1 antialiasing...\""}},
+                      DriftCase{"ManualSynopsis",
+                                "data/taravelle.6",
+                                ".BR \\-\\-help \" | \" \\-\\-version",
+                                ".B \\-\\-help",
+                                Check::manual,
+                                {"the SYNOPSIS is not --help's"}},
+                      DriftCase{"WindowsReadmeKey",
+                                "packaging/README-windows.txt",
+                                "  2       wireframe on/off",
+                                "  2       wire frame on/off",
+                                Check::windowsReadme,
+                                {"key 3: not \"  2       wireframe on/off...\""}},
+                      DriftCase{
+                          "WindowsReadmeOneMore",
+                          "packaging/README-windows.txt",
+                          "  2       wireframe on/off\n",
+                          "  2       wireframe on/off\n  3       culling on/off\n",
+                          Check::windowsReadme,
+                          {"after the keys, not an empty line: \"  3       culling on/off\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
