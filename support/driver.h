@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "src/input/keys.h"
+
 struct DriverStrings {
     std::string vendor, renderer, version;
     int maxViewportWidth = 0, maxViewportHeight = 0; // GL_MAX_VIEWPORT_DIMS
@@ -14,14 +16,15 @@ struct DriverStrings {
 // one names nothing.
 DriverStrings driverStrings(const std::string& display, bool direct = true);
 
-// The console report the demo prints once its window exists.
+// The console report the demo prints once its window exists: the driver's
+// strings, then the keys' legend (its text is checked against the README's
+// by docs_test).
 inline std::string expectedReport(const DriverStrings& d)
 {
-    return d.vendor + "\n" + d.renderer + "\n" + d.version + "\n" +
-           "\nTouches :\n"
-           "\tESC - Quitter\n"
-           "\t1 - Activation/Arret de l'antialiasing\n"
-           "\t2 - Activation/Arret du mode filaire\n";
+    std::string report = d.vendor + "\n" + d.renderer + "\n" + d.version + "\n" + keyLegendHeading;
+    for (const KeyCommand& command : keyCommands)
+        report += command.legend;
+    return report;
 }
 
 // The farewell printed on Escape.
