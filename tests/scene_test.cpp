@@ -16,6 +16,7 @@
 #include "support/driver.h"
 #include "support/gl_env.h"
 #include "support/gl_hooks.h"
+#include "support/inert_keys.h"
 #include "support/scene_render.h"
 #include "support/stdout_capture.h"
 
@@ -506,7 +507,7 @@ GlSnapshot snapshot()
     return s;
 }
 
-class OtherKeyTest : public SceneTest, public ::testing::WithParamInterface<int> {};
+class OtherKeyTest : public SceneTest, public ::testing::WithParamInterface<InertKey> {};
 
 TEST_P(OtherKeyTest, ChangesNothing)
 {
@@ -516,14 +517,12 @@ TEST_P(OtherKeyTest, ChangesNothing)
     lastTime = 777;
     handleKey('1', 0, 0); // a non-default start, so a reset would show too
     const GlSnapshot before = snapshot();
-    handleKey(static_cast<unsigned char>(GetParam()), 5, 5);
-    EXPECT_TRUE(before == snapshot()) << "key code " << GetParam();
+    handleKey(GetParam().code, 5, 5);
+    EXPECT_TRUE(before == snapshot()) << "key code " << int(GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest,
-                         ::testing::Values('a', 'A', 'q', 'Q', 'y', 'n', 'z', 'Z', '0', '3', '9',
-                                           '!', '@', 13, 10, 32, 8, 9, 127, 26, 28, 255, 0,
-                                           49 + 128, 50 + 128, 27 + 128));
+INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest, ::testing::ValuesIn(inertKeys),
+                         [](const auto& info) { return std::to_string(int(info.param.code)); });
 
 TEST_F(SceneTest, WireframeDrawsAllTwelveEdgesFarSideIncludedOnBlack)
 {

@@ -5,9 +5,11 @@
 #include <random>
 #include <thread>
 
+#include "src/input/keys.h"
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/frame_log.h"
+#include "support/inert_keys.h"
 #include "support/proc.h"
 #include "support/xserver.h"
 
@@ -34,9 +36,15 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     ASSERT_NE(w, 0u) << demo.process().err();
     ASSERT_TRUE(demo.x().focus(w));
 
-    const std::vector<std::string> keys = {
-        "1",   "2",    "a",     "A",  "q",    "z",     "0",      "3",   "9",         "F1",     "F5",
-        "F12", "Left", "Right", "Up", "Down", "space", "Return", "Tab", "BackSpace", "shift+1"};
+    // Every key but Escape, which would end the run, and the inert ones.
+    std::vector<std::string> keys;
+    for (const KeyCommand& command : keyCommands)
+        if (command.key != keyEscape)
+            keys.emplace_back(1, static_cast<char>(command.key));
+    for (const InertKey& key : inertKeys)
+        if (key.typed != nullptr)
+            keys.emplace_back(key.typed);
+    keys.insert(keys.end(), std::begin(inertSpecialKeys), std::end(inertSpecialKeys));
     std::mt19937 rng(20261222);
     auto resize = [&](int width, int height) {
         XResizeWindow(demo.x().get(), w, static_cast<unsigned>(width),
