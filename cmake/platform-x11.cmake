@@ -26,6 +26,7 @@ target_sources(taravelle_core PRIVATE
   src/app/x11/x11_xwayland.cpp
   src/app/x11/x11_monitor.cpp
   src/app/x11/x11_minimised.cpp
+  src/app/x11/x11_properties.cpp
   src/app/x11/x11_resources.cpp
   src/app/x11/linux_question.cpp
   src/app/x11/posix_prompt.cpp

@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <vector>
 
+#include "app/x11/x11_properties.h"
 #include "scene/scene.h"
 
 namespace {
@@ -22,37 +23,8 @@ const unsigned checkMs = 100; // how soon a new state is acted on
 
 Display* connection = nullptr; // ours, beside the toolkit's
 Window watched = None;
-bool stateRead = false; // whether the watched window's state has been read
-Atom wmState = None;
-Atom netWmState = None;
-Atom netWmStateHidden = None;
-Atom netWmDesktop = None;
-Atom netCurrentDesktop = None;
+bool stateRead = false;  // whether the watched window's state has been read
 bool unviewable = false; // mapped, but an ancestor (the frame) is not
-
-// More 32-bit items than any property can hold: a request's length.
-const long wholeProperty = 0x1fffffff;
-
-// `window`'s property of `type` as 32-bit items (longs in Xlib), the whole
-// list in one request.
-std::vector<unsigned long> readItems(Display* display, Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, wholeProperty, False, type, &actualType,
-                           &format, &count, &after, &data) != Success)
-        return items;
-    if (actualType == type && format == 32 && data != nullptr) {
-        const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
-        items.assign(longs, longs + count);
-    }
-    if (data != nullptr)
-        XFree(data);
-    return items;
-}
 
 // Whether the window is mapped under a frame that is not.
 bool readUnviewable()
@@ -66,9 +38,10 @@ bool onAnotherDesktop()
 {
     const unsigned long allDesktops = 0xFFFFFFFF;
     const std::vector<unsigned long> own =
-        readItems(connection, watched, netWmDesktop, XA_CARDINAL);
+        readItems(connection, watched, atomsOf(connection).netWmDesktop, XA_CARDINAL);
     const std::vector<unsigned long> current =
-        readItems(connection, DefaultRootWindow(connection), netCurrentDesktop, XA_CARDINAL);
+        readItems(connection, DefaultRootWindow(connection), atomsOf(connection).netCurrentDesktop,
+                  XA_CARDINAL);
     return own.size() == 1 && current.size() == 1 && own[0] != allDesktops && own[0] != current[0];
 }
 
@@ -76,8 +49,9 @@ bool hiddenByWindowManager()
 {
     if (unviewable || windowManagerState(connection, watched) == IconicState || onAnotherDesktop())
         return true;
-    for (const unsigned long atom : readItems(connection, watched, netWmState, XA_ATOM)) {
-        if (atom == netWmStateHidden)
+    for (const unsigned long atom :
+         readItems(connection, watched, atomsOf(connection).netWmState, XA_ATOM)) {
+        if (atom == atomsOf(connection).netWmStateHidden)
             return true;
     }
     return false;
@@ -85,9 +59,11 @@ bool hiddenByWindowManager()
 
 bool watchedProperty(const XPropertyEvent& event)
 {
+    const Atoms& atoms = atomsOf(connection);
     if (event.window == watched)
-        return event.atom == wmState || event.atom == netWmState || event.atom == netWmDesktop;
-    return event.window == DefaultRootWindow(connection) && event.atom == netCurrentDesktop;
+        return event.atom == atoms.wmState || event.atom == atoms.netWmState ||
+               event.atom == atoms.netWmDesktop;
+    return event.window == DefaultRootWindow(connection) && event.atom == atoms.netCurrentDesktop;
 }
 
 // Timer callback: acts on the state when it has changed, or is not yet known.
@@ -110,24 +86,13 @@ void checkMinimised(int)
 }
 } // namespace
 
-long windowManagerState(Display* display, Window window)
-{
-    const Atom state = XInternAtom(display, "WM_STATE", False);
-    const std::vector<unsigned long> items = readItems(display, window, state, state);
-    return !items.empty() ? static_cast<long>(items[0]) : WithdrawnState;
-}
-
 void pauseWhileMinimised(Display* display, Window window)
 {
     if (connection == nullptr) {
         connection = XOpenDisplay(DisplayString(display));
         if (connection == nullptr)
-            return; // the toolkit's connection is there: it goes on unwatched
-        wmState = XInternAtom(connection, "WM_STATE", False);
-        netWmState = XInternAtom(connection, "_NET_WM_STATE", False);
-        netWmStateHidden = XInternAtom(connection, "_NET_WM_STATE_HIDDEN", False);
-        netWmDesktop = XInternAtom(connection, "_NET_WM_DESKTOP", False);
-        netCurrentDesktop = XInternAtom(connection, "_NET_CURRENT_DESKTOP", False);
+            return;          // the toolkit's connection is there: it goes on unwatched
+        atomsOf(connection); // interned once, before the events name them
         XSelectInput(connection, DefaultRootWindow(connection), PropertyChangeMask);
         // The first check comes once the loop runs, after main has set the
         // idle callback: a window that starts minimised is then held still.

@@ -5,10 +5,6 @@
 
 #include <X11/Xlib.h>
 
-// The state the window manager gives `window` in its WM_STATE
-// (NormalState, IconicState), WithdrawnState where it has none.
-long windowManagerState(Display* display, Window window);
-
 // Watches `window`, the program's ordinary window on the toolkit's
 // `display`, in place of any window watched before.
 void pauseWhileMinimised(Display* display, Window window);

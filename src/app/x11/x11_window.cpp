@@ -30,6 +30,7 @@
 #include "app/startup.h"
 #include "app/window_icon.h"
 #include "app/x11/x11_minimised.h"
+#include "app/x11/x11_properties.h"
 #include "app/x11/x11_resources.h"
 
 namespace {
@@ -262,15 +263,6 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
 }
 
 namespace {
-void setCardinals(Display* display, Window window, const char* name, const unsigned long* values,
-                  unsigned long count)
-{
-    // Format 32 properties travel as longs in Xlib, whatever their size.
-    XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(values),
-                    static_cast<int>(count));
-}
-
 Window named = None; // the window last named as this program's
 
 // The class its desktop entry names, the machine it runs on and the icon.
@@ -291,7 +283,7 @@ void nameWindow(Display* display, Window window)
             XFree(machine.value);
         }
     }
-    setCardinals(display, window, "_NET_WM_ICON", windowIcon, windowIconLength);
+    writeCardinals(display, window, atomsOf(display).netWmIcon, windowIcon, windowIconLength);
 }
 
 // Withdraws the window and waits until the window manager has let it go, as
@@ -300,7 +292,7 @@ void nameWindow(Display* display, Window window)
 // then places the frame a title bar too high.
 void withdrawForGood(Display* display, Window window)
 {
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const Atom wmState = atomsOf(display).wmState;
     const bool managed = windowManagerState(display, window) != WithdrawnState;
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -400,7 +392,7 @@ void presentWindow(const Options& options)
     if (window != named)
         nameWindow(display, window);
     const unsigned long pid = static_cast<unsigned long>(getpid());
-    setCardinals(display, window, "_NET_WM_PID", &pid, 1);
+    writeCardinals(display, window, atomsOf(display).netWmPid, &pid, 1);
     XFlush(display);
 }
 

@@ -1,0 +1,36 @@
+// X11: the window properties the program and the window manager share, and
+// the atoms that name them, interned once per connection.
+#ifndef TARAVELLE_X11_PROPERTIES_H
+#define TARAVELLE_X11_PROPERTIES_H
+
+#include <vector>
+
+#include <X11/Xlib.h>
+
+struct Atoms {
+    Atom wmState;    // WM_STATE, the window manager's (ICCCM 4.1.3.1)
+    Atom netWmState; // _NET_WM_STATE and its hidden state
+    Atom netWmStateHidden;
+    Atom netWmDesktop; // the window's workspace and the current one
+    Atom netCurrentDesktop;
+    Atom netWmPid; // the window's process and icon
+    Atom netWmIcon;
+};
+
+// The atoms on `display`, interned in one request the first time the
+// connection asks.
+const Atoms& atomsOf(Display* display);
+
+// `window`'s property of `type` as 32-bit items (longs in Xlib), the whole
+// list in one request; none when it has another type or format.
+std::vector<unsigned long> readItems(Display* display, Window window, Atom property, Atom type);
+
+// Replaces `window`'s `property` with `count` CARDINALs.
+void writeCardinals(Display* display, Window window, Atom property, const unsigned long* values,
+                    unsigned long count);
+
+// The state the window manager gives `window` in its WM_STATE
+// (NormalState, IconicState), WithdrawnState where it has none.
+long windowManagerState(Display* display, Window window);
+
+#endif
