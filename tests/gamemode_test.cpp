@@ -973,6 +973,54 @@ INSTANTIATE_TEST_SUITE_P(Copies, SecondCopyTest,
                                     std::get<1>(info.param).name;
                          });
 
+// The guard killed while full screen: the program says so and holds the
+// claim itself, so a second copy still opens its window and never takes
+// 640x480 for the desktop's mode; Escape still puts the mode back.
+struct GuardKilledCase {
+    const char* name;
+    std::vector<std::string> secondArgs;
+};
+
+class GuardKilledTest : public GameModeTest,
+                        public ::testing::WithParamInterface<GuardKilledCase> {};
+
+TEST_P(GuardKilledTest, TheProgramHoldsFullScreenItself)
+{
+    const std::string mark = uniqueMark();
+    Demo first(server_->display(), {"--fullscreen"}, {mark});
+    ASSERT_TRUE(waitForMode(first.x(), 640, 480)) << first.process().err();
+    ASSERT_TRUE(hasTouches(first));
+    const pid_t guard = markedProcess(mark, "taravelle-guard");
+    ASSERT_NE(guard, 0);
+    kill(guard, SIGKILL);
+    const std::string ended = "taravelle: the display-mode guard (taravelle-guard) ended: if the "
+                              "program ends without putting the display mode back, nothing will\n";
+    ASSERT_TRUE(waitUntil(20s, [&] { return first.process().err() == ended; }))
+        << first.process().err();
+    EXPECT_NE(fullScreenClaim(first.x()), static_cast<Window>(None)) << "claimed again";
+
+    const std::string secondMark = uniqueMark();
+    Demo second(server_->display(), GetParam().secondArgs, {secondMark});
+    const Window window = second.waitForWindow();
+    ASSERT_NE(window, 0u) << "the second copy opens its window; " << second.process().err();
+    EXPECT_EQ(second.process().err(),
+              "taravelle: another copy holds full screen on this display; opening the window\n");
+    EXPECT_TRUE(second.x().windowsNamed(questionTitle).empty()) << "no question was shown";
+    EXPECT_EQ(markedProcess(secondMark, "taravelle-guard"), 0) << "no guard of its own";
+    second.expectOrdinaryWindow(window);
+    second.process().kill(SIGTERM); // the first's full screen has the keyboard
+    ASSERT_FALSE(second.process().wait(20s).timedOut);
+
+    first.expectQuitOnEscape();
+    EXPECT_TRUE(waitForMode(first.x(), 1024, 768)) << "the program put it back itself";
+    EXPECT_EQ(first.process().err(), ended) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondCopies, GuardKilledTest,
+                         ::testing::Values(GuardKilledCase{"Asking", {}},
+                                           GuardKilledCase{"FullScreenOption", {"--fullscreen"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Started with a signal ignored (nohup; a background job of a shell without
 // job control ignores SIGINT): full screen leaves it ignored, and
 // termination still puts the mode back.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,18 @@ void tellModeGuardTheFocus(std::uint32_t window, int revertTo)
             return; // the guard is gone: it gives nothing back anyway
         sent += static_cast<std::size_t>(n);
     }
+}
+
+bool modeGuardEnded()
+{
+    if (guardLink < 0)
+        return false;
+    // The guard writes nothing after its answer: anything to read is its end.
+    pollfd link = {guardLink, POLLIN, 0};
+    if (poll(&link, 1, 0) <= 0 || link.revents == 0)
+        return false;
+    releaseModeGuard();
+    return true;
 }
 
 void releaseModeGuard()

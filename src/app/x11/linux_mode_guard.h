@@ -18,6 +18,11 @@ GuardClaim startModeGuard(int width, int height);
 // the guard to give back should the program end without doing so.
 void tellModeGuardTheFocus(std::uint32_t window, int revertTo);
 
+// Whether the guard started has ended since (killed, say): its end of
+// the socket hung up. Asks without waiting; true once, then the guard is
+// released.
+bool modeGuardEnded();
+
 // After a switch that failed, or once the mode is back: the guard has
 // nothing left to do.
 void releaseModeGuard();

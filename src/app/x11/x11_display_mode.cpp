@@ -42,6 +42,7 @@ const int grabWaitMs = 2000;
 const int grabPollMs = 50;
 const int fillWaitMs = 2000; // how long a compositor may take to size a full-screen window
 const int fillPollMs = 20;
+const int guardWatchMs = 50; // how soon a guard that ended is noticed
 
 enum class Entered { nothing, gameMode, filledWindow };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
@@ -281,6 +282,27 @@ bool claimWithoutGuard()
     return true;
 }
 
+// While full screen: a guard that ended (killed, say) leaves the claim to
+// the program's own connection, so that no second copy takes the switched
+// mode for the desktop's; nothing puts the mode back any more should the
+// program end without doing so.
+void watchGuard(int)
+{
+    if (entered == Entered::nothing)
+        return;
+    if (!modeGuardEnded()) {
+        glutTimerFunc(guardWatchMs, watchGuard, 0);
+        return;
+    }
+    ownClaim = XOpenDisplay(nullptr);
+    if (ownClaim != nullptr && !claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
+        releaseOwnClaim();
+    std::fprintf(stderr,
+                 "taravelle: the display-mode guard (%s) ended: if the program ends without "
+                 "putting the display mode back, nothing will\n",
+                 modeGuardName);
+}
+
 // The kind this display calls for: a filled window on Xwayland, where the
 // toolkit's game-mode window gets no keyboard; game mode everywhere else.
 // Asked once, after the toolkit has opened the display.
@@ -311,6 +333,8 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height)
         return false;
     }
     entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
+    if (claim == GuardClaim::held)
+        glutTimerFunc(guardWatchMs, watchGuard, 0);
     return true;
 }
 
