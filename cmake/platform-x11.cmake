@@ -25,6 +25,7 @@ target_sources(taravelle_core PRIVATE
   src/app/x11/x11_window.cpp
   src/app/x11/x11_xwayland.cpp
   src/app/x11/x11_monitor.cpp
+  src/app/x11/x11_crtc_mode.cpp
   src/app/x11/x11_minimised.cpp
   src/app/x11/x11_properties.cpp
   src/app/x11/x11_resources.cpp
@@ -52,9 +53,10 @@ target_compile_definitions(taravelle-question PRIVATE TARAVELLE_APP_ID="${TARAVE
 add_executable(taravelle-guard src/mode_guard/x11_mode_guard.cpp
                                src/app/x11/x11_full_screen_claim.cpp
                                src/app/x11/x11_mode_line.cpp
-                               src/app/x11/x11_focus.cpp)
+                               src/app/x11/x11_focus.cpp
+                               src/app/x11/x11_crtc_mode.cpp)
 target_include_directories(taravelle-guard PRIVATE src)
-target_link_libraries(taravelle-guard PRIVATE X11::X11 X11::Xxf86vm taravelle_warnings
+target_link_libraries(taravelle-guard PRIVATE X11::X11 X11::Xxf86vm X11::Xrandr taravelle_warnings
                                               taravelle_hardening)
 add_dependencies(taravelle taravelle-question taravelle-guard)
 install(TARGETS taravelle-question taravelle-guard

@@ -1,12 +1,20 @@
-// The monitor the user is on, asked of a real Xorg with the dummy driver
-// whose outputs the cases arrange: the focused window's, else the
-// pointer's (always on a monitor of a server with one screen).
+// Several monitors, on a real Xorg with the dummy driver whose outputs the
+// cases arrange: the monitor the user is on (the focused window's, else
+// the pointer's, always on a monitor of a server with one screen), and
+// full screen of the real binary switching that monitor alone.
+#include <csignal>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <X11/Xlib.h>
 
 #include "app/x11/x11_monitor.h"
+#include "support/colours.h"
+#include "support/demo.h"
+#include "support/driver.h"
 #include "support/monitors.h"
+#include "support/proc.h"
+#include "support/process.h"
 #include "support/xorg_test.h"
 
 using namespace std::chrono_literals;
@@ -58,7 +66,8 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.layout->name << "_" << c.name;
 }
 
-class UserMonitorTest : public ::testing::TestWithParam<Case> {
+// One server for a suite's cases, each arranging its outputs anew.
+template <typename Param> class MonitorsTest : public ::testing::TestWithParam<Param> {
   protected:
     static void SetUpTestSuite()
     {
@@ -70,13 +79,16 @@ class UserMonitorTest : public ::testing::TestWithParam<Case> {
     }
     static std::unique_ptr<XServer> server_;
 };
-std::unique_ptr<XServer> UserMonitorTest::server_;
+template <typename Param> std::unique_ptr<XServer> MonitorsTest<Param>::server_;
+
+using UserMonitorTest = MonitorsTest<Case>;
 
 TEST_P(UserMonitorTest, IsTheFocusedWindowsElseThePointers)
 {
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
     const Case& c = GetParam();
+    const std::unique_ptr<XServer>& server_ = this->server_;
     std::string why;
     ASSERT_TRUE(arrangeMonitors(server_->display(), c.layout->places, c.layout->primary, &why))
         << why;
@@ -125,4 +137,278 @@ INSTANTIATE_TEST_SUITE_P(Monitors, UserMonitorTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.layout->name) + "_" + info.param.name;
                          });
+
+// ---- full screen on the user's monitor -----------------------------------
+
+enum class User { focus, pointer };                   // how the user's monitor is told
+enum class Ending { escape, term, kill, secondCopy }; // how full screen ends
+
+struct FullScreenCase {
+    const char* name;
+    const Layout* layout;
+    int monitor; // the DUMMY output the user is on
+    User user;
+    Ending ending;
+};
+
+const FullScreenCase fullScreenCases[] = {
+    {"FocusOnTheLeftEscape", &sideBySide, 0, User::focus, Ending::escape},
+    {"PointerOnTheRightTerm", &sideBySide, 1, User::pointer, Ending::term},
+    {"FocusOnTheRightKill", &sideBySide, 1, User::focus, Ending::kill},
+    {"FocusBelowEscape", &stacked, 1, User::focus, Ending::escape},
+    {"PointerAboveSecondCopy", &stacked, 0, User::pointer, Ending::secondCopy},
+    {"FocusOnTheRightKill", &threeSizes, 2, User::focus, Ending::kill},
+    {"PointerOnTheMiddleEscape", &threeSizes, 1, User::pointer, Ending::escape},
+    {"FocusOnTheLeftTerm", &threeSizes, 0, User::focus, Ending::term},
+    {"PointerOnTheRightSecondCopy", &threeSizes, 2, User::pointer, Ending::secondCopy},
+};
+
+void PrintTo(const FullScreenCase& c, std::ostream* out)
+{
+    *out << c.layout->name << "_" << c.name;
+}
+
+// The root window's pixels over `place`.
+Image shownOn(XConnection& x, const MonitorPlace& place)
+{
+    const Image root = x.grab(DefaultRootWindow(x.get()));
+    return part(root, place.x, place.y, place.width, place.height);
+}
+
+// The CRTCs as they should be during full screen on DUMMY<monitor>: that
+// one at 640x480 in its place, every other as before.
+std::vector<CrtcState> switchedOn(std::vector<CrtcState> crtcs, int monitor)
+{
+    for (CrtcState& crtc : crtcs) {
+        if (crtc.outputs == std::vector<std::string>{"DUMMY" + std::to_string(monitor)}) {
+            crtc.mode = "640x480";
+            crtc.place.width = 640;
+            crtc.place.height = 480;
+        }
+    }
+    return crtcs;
+}
+
+// Windows of the test's own: one filling each monitor but the user's, in
+// colours of their own, and one on the user's, its "terminal".
+struct Desktop {
+    XConnection x;
+    std::vector<Window> windows;
+    Window terminal = None;
+    Desktop(const std::string& display, const Layout& layout, int monitor) : x(display)
+    {
+        Display* d = x.get();
+        const unsigned long colours[] = {0x1234, 0x8421, 0xf0f0};
+        for (std::size_t i = 0; i < layout.places.size(); ++i) {
+            MonitorPlace p = layout.places[i];
+            if (static_cast<int>(i) == monitor)
+                p = {p.x + 100, p.y + 100, 300, 200};
+            const Window w = XCreateSimpleWindow(
+                d, DefaultRootWindow(d), p.x, p.y, static_cast<unsigned>(p.width),
+                static_cast<unsigned>(p.height), 0, 0,
+                static_cast<int>(i) == monitor ? WhitePixel(d, DefaultScreen(d)) : colours[i % 3]);
+            XMapWindow(d, w);
+            windows.push_back(w);
+            if (static_cast<int>(i) == monitor)
+                terminal = w;
+        }
+        XSync(d, False);
+    }
+    ~Desktop()
+    {
+        for (const Window w : windows)
+            XDestroyWindow(x.get(), w);
+        XSync(x.get(), False);
+    }
+    bool shown()
+    {
+        return waitUntil(10s, [&] {
+            for (const Window w : windows) {
+                if (!x.viewable(w))
+                    return false;
+            }
+            return true;
+        });
+    }
+};
+
+// The guard of the demo started with `mark`, 0 when none runs.
+pid_t guardOf(const ProcessMark& mark)
+{
+    for (const pid_t pid : processesMarked(mark.entry())) {
+        if (commandName(pid) == "taravelle-guard")
+            return pid;
+    }
+    return 0;
+}
+
+using FullScreenOnMonitorTest = MonitorsTest<FullScreenCase>;
+
+TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const FullScreenCase& c = GetParam();
+    const std::string& display = server_->display();
+    std::string why;
+    ASSERT_TRUE(arrangeMonitors(display, c.layout->places, c.layout->primary, &why)) << why;
+    const std::vector<CrtcState> before = crtcStates(display);
+    const std::vector<ListedMonitor> listedBefore = listedMonitors(display);
+    const std::size_t count = c.layout->places.size();
+    const MonitorPlace& user = c.layout->places[static_cast<std::size_t>(c.monitor)];
+    // The pointer on the user's monitor, or on the next one when the focus
+    // tells.
+    const MonitorPlace& pointed =
+        c.user == User::pointer ? user
+                                : c.layout->places[static_cast<std::size_t>(c.monitor + 1) % count];
+
+    Desktop desktop(display, *c.layout, c.monitor);
+    ASSERT_TRUE(desktop.shown());
+    if (c.user == User::focus)
+        ASSERT_TRUE(desktop.x.focus(desktop.terminal));
+    else
+        XSetInputFocus(desktop.x.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    desktop.x.movePointer(pointed.x + pointed.width / 2, pointed.y + pointed.height / 2);
+    std::vector<Image> others;
+    for (std::size_t i = 0; i < count; ++i)
+        others.push_back(shownOn(desktop.x, c.layout->places[i]));
+
+    const ProcessMark mark;
+    Demo demo(display, {"--fullscreen"}, {mark.entry()});
+    const std::vector<CrtcState> during = switchedOn(before, c.monitor);
+    ASSERT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == during; }))
+        << describe(crtcStates(display)) << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return demo.process().out().find("Touches") != std::string::npos;
+    })) << demo.process().err();
+
+    // The cube fills the switched monitor's 640x480, turning about its
+    // centre; every other monitor shows what it showed.
+    Image shown;
+    Box box = {};
+    EXPECT_TRUE(waitUntil(20s,
+                          [&] {
+                              shown = shownOn(desktop.x, {user.x, user.y, 640, 480});
+                              box = boxAroundDrawn(shown, black);
+                              const Census census_ = census(shown);
+                              return box.maxX >= 0 && census_.other == 0;
+                          }))
+        << "the cube alone, drawn on the monitor; box " << box.minX << "," << box.minY << " "
+        << box.maxX << "," << box.maxY;
+    EXPECT_NEAR((box.minX + box.maxX) / 2.0, 320.0, 40.0);
+    EXPECT_NEAR((box.minY + box.maxY) / 2.0, 240.0, 40.0);
+    EXPECT_LT(box.maxY - box.minY, 480 - 40) << "the cube fits in the view";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (static_cast<int>(i) == c.monitor)
+            continue;
+        EXPECT_TRUE(shownOn(desktop.x, c.layout->places[i]).pixels == others[i].pixels)
+            << "DUMMY" << i << " shows what it showed";
+    }
+    EXPECT_TRUE(ordinaryWindowsNamed(desktop.x, windowTitle).empty()) << "no ordinary window";
+
+    switch (c.ending) {
+    case Ending::escape:
+    case Ending::term: {
+        // The program puts the mode back itself: its guard, stopped, could
+        // not.
+        const pid_t guard = guardOf(mark);
+        ASSERT_GT(guard, 0) << "a guard runs";
+        kill(guard, SIGSTOP);
+        if (c.ending == Ending::escape)
+            desktop.x.key("Escape"); // full screen has the keyboard
+        else
+            demo.process().kill(SIGTERM);
+        const ProcessResult r = demo.process().wait(20s);
+        EXPECT_EQ(crtcStates(display), before) << "put back by the program";
+        kill(guard, SIGCONT);
+        if (c.ending == Ending::escape) {
+            EXPECT_TRUE(r.exited && r.exitCode == 1) << r.exitCode << " " << r.signal;
+            EXPECT_NE(demo.process().out().find(farewell), std::string::npos);
+        } else {
+            EXPECT_TRUE(r.signaled && r.signal == SIGTERM) << r.exitCode << " " << r.signal;
+        }
+        break;
+    }
+    case Ending::kill: {
+        demo.process().kill(SIGKILL);
+        const ProcessResult r = demo.process().wait(20s);
+        EXPECT_TRUE(r.signaled && r.signal == SIGKILL) << r.exitCode << " " << r.signal;
+        break;
+    }
+    case Ending::secondCopy: {
+        Demo second(display, {"--fullscreen"});
+        const Window window = second.waitForWindow();
+        ASSERT_NE(window, 0u) << "the second copy opens its window; " << second.process().err();
+        EXPECT_EQ(
+            second.process().err(),
+            "taravelle: another copy holds full screen on this display; opening the window\n");
+        EXPECT_EQ(crtcStates(display), during) << "the second copy switches nothing";
+        second.process().kill(SIGTERM);
+        ASSERT_FALSE(second.process().wait(20s).timedOut);
+        demo.expectQuitOnEscape();
+        break;
+    }
+    }
+    // Put back by the program itself, or by its guard after SIGKILL: as it
+    // was, to every CRTC's mode, place and outputs.
+    EXPECT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == before; }))
+        << describe(crtcStates(display));
+    EXPECT_EQ(listedMonitors(display), listedBefore);
+    if (c.user == User::focus) {
+        Window focused = None;
+        int revertTo = 0;
+        EXPECT_TRUE(waitUntil(10s, [&] {
+            XGetInputFocus(desktop.x.get(), &focused, &revertTo);
+            return focused == desktop.terminal;
+        })) << "the terminal has the keyboard again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(fullScreenCases),
+                         [](const ::testing::TestParamInfo<FullScreenCase>& info) {
+                             return std::string(info.param.layout->name) + "_" + info.param.name;
+                         });
+
+// A driver that says it switched and shows the old mode: the mode is not
+// there, and the ordinary window opens, not a 640x480 one in a corner.
+class UnseenSwitchTest : public MonitorsTest<int> {};
+
+TEST_P(UnseenSwitchTest, GivesTheOrdinaryWindow)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const std::string& display = server_->display();
+    std::string why;
+    ASSERT_TRUE(arrangeMonitors(display, sideBySide.places, sideBySide.primary, &why)) << why;
+    const std::vector<CrtcState> before = crtcStates(display);
+    XConnection x(display);
+    x.movePointer(GetParam() * 1024 + 512, 384);
+    Demo demo(display, {"--fullscreen"}, {preloading({"libunseen_crtc_switch.so"})});
+    const Window window = demo.waitForWindow();
+    ASSERT_NE(window, 0u) << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return demo.process().out().find("Touches") != std::string::npos;
+    })) << demo.process().err();
+    EXPECT_EQ(demo.process().err(), "") << "silently";
+    EXPECT_EQ(crtcStates(display), before);
+    int wx = 0, wy = 0, width = 0, height = 0;
+    x.geometry(window, &wx, &wy, &width, &height);
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 350);
+    // The window is the only one of the program's on the screen.
+    const std::vector<Window> top = x.children(DefaultRootWindow(x.get()));
+    int shown = 0;
+    for (const Window w : top) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable)
+            ++shown;
+    }
+    EXPECT_EQ(shown, 1) << "no full-screen window besides it";
+    demo.expectQuitOnEscape(window);
+    EXPECT_EQ(crtcStates(display), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, UnseenSwitchTest, ::testing::Values(0, 1), [](const auto& info) {
+    return std::string(info.param == 0 ? "PointerOnTheLeft" : "PointerOnTheRight");
+});
 } // namespace

@@ -26,5 +26,12 @@ inline constexpr char guardBusy = 'b';  // another copy holds it
 // reverted to (1 byte), as XGetInputFocus said.
 inline constexpr char guardFocus = 'f';
 inline constexpr int guardFocusSize = 6; // the whole message
+// Where the program switches one monitor of several alone (RandR 1.2), it
+// tells the guard which before the switch: guardCrtc, then the CRTC and
+// the mode it shows (4 bytes each, the machine's own order). The guard
+// then puts that mode back on that CRTC, while it shows WIDTH x HEIGHT,
+// and leaves XF86VidMode alone.
+inline constexpr char guardCrtc = 'c';
+inline constexpr int guardCrtcSize = 9; // the whole message
 
 #endif

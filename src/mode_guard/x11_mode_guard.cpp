@@ -9,8 +9,10 @@
 // answers guardReady (or guardBusy when another copy holds full screen),
 // then sleeps until the program's end of the socket closes. Should it then
 // find the mode still switched, it puts it back and gives the keyboard
-// focus to whoever the program said had it before (guardFocus). It maps
-// no window, takes no input, and ends when its display goes.
+// focus to whoever the program said had it before (guardFocus). The mode
+// is the display's, through XF86VidMode, or one monitor's, through RandR,
+// where the program said which (guardCrtc). It maps no window, takes no
+// input, and ends when its display goes.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/x11/x11_crtc_mode.h"
 #include "app/x11/x11_focus.h"
 #include "app/x11/x11_full_screen_claim.h"
 #include "app/x11/x11_mode_line.h"
@@ -36,6 +39,11 @@ const int programLink = guardLinkDescriptor; // the socket to the program
 bool focusTold = false;
 Window focusBefore = None;
 int focusRevertBefore = RevertToNone;
+
+// The monitor switched alone, once the program has said.
+bool crtcTold = false;
+RRCrtc crtcSwitched = None;
+RRMode crtcModeBefore = None;
 
 struct Mode {
     int dotClock = 0;
@@ -92,16 +100,39 @@ bool putBack(Display* display, int screen, const Mode& before, int width, int he
     return switched;
 }
 
-// A message from the program: the focus before full screen.
-void noteFocus(const char (&message)[guardFocusSize])
+// Switches the monitor the program told of back to its mode when it still
+// shows the program's width x height; whether it did.
+bool putCrtcBack(Display* display, int width, int height)
 {
-    if (message[0] != guardFocus)
-        return;
-    std::uint32_t window = 0;
-    std::memcpy(&window, message + 1, sizeof window);
-    focusBefore = window;
-    focusRevertBefore = static_cast<signed char>(message[5]);
-    focusTold = true;
+    return crtcShows(display, crtcSwitched, width, height) &&
+           setCrtcMode(display, crtcSwitched, crtcModeBefore);
+}
+
+// The length of a message from the program that starts with `kind`; 1 for
+// one the guard does not know, which is passed over.
+std::size_t messageSize(char kind)
+{
+    return kind == guardFocus ? guardFocusSize : kind == guardCrtc ? guardCrtcSize : 1;
+}
+
+// A whole message from the program: the focus before full screen, or the
+// monitor switched.
+void note(const char* message)
+{
+    if (message[0] == guardFocus) {
+        std::uint32_t window = 0;
+        std::memcpy(&window, message + 1, sizeof window);
+        focusBefore = window;
+        focusRevertBefore = static_cast<signed char>(message[5]);
+        focusTold = true;
+    } else if (message[0] == guardCrtc) {
+        std::uint32_t crtc = 0, mode = 0;
+        std::memcpy(&crtc, message + 1, sizeof crtc);
+        std::memcpy(&mode, message + 5, sizeof mode);
+        crtcSwitched = crtc;
+        crtcModeBefore = mode;
+        crtcTold = true;
+    }
 }
 
 void answer(char byte)
@@ -114,7 +145,7 @@ void answer(char byte)
 // are read so that its going is noticed.
 void waitForTheProgram(Display* display)
 {
-    char message[guardFocusSize];
+    char message[guardCrtcSize > guardFocusSize ? guardCrtcSize : guardFocusSize];
     std::size_t have = 0;
     pollfd watched[] = {{programLink, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
     for (;;) {
@@ -129,9 +160,12 @@ void waitForTheProgram(Display* display)
                 return;
             if (n > 0)
                 have += static_cast<std::size_t>(n);
-            if (have == sizeof message) {
-                noteFocus(message);
-                have = 0;
+            // Whole messages only; the rest waits for its bytes.
+            std::size_t size;
+            while (have > 0 && have >= (size = messageSize(message[0]))) {
+                note(message);
+                std::memmove(message, message + size, have - size);
+                have -= size;
             }
         }
         if (watched[1].revents != 0) {
@@ -163,7 +197,9 @@ int main(int argc, char** argv)
     if (claimFullScreen(display, screen)) {
         answer(guardReady);
         waitForTheProgram(display);
-        if (modes && putBack(display, screen, before, width, height) && focusTold)
+        const bool putBackNow = crtcTold ? putCrtcBack(display, width, height)
+                                         : modes && putBack(display, screen, before, width, height);
+        if (putBackNow && focusTold)
             giveFocusTo(display, focusBefore, focusRevertBefore);
     } else {
         answer(guardBusy);

@@ -81,21 +81,36 @@ GuardClaim startModeGuard(int width, int height)
     return GuardClaim::held;
 }
 
-void tellModeGuardTheFocus(std::uint32_t window, int revertTo)
+namespace {
+void tellModeGuard(const char* message, std::size_t size)
 {
     if (guardLink < 0)
         return;
-    char message[guardFocusSize] = {guardFocus};
-    std::memcpy(message + 1, &window, sizeof window);
-    message[5] = static_cast<char>(revertTo);
-    for (std::size_t sent = 0; sent < sizeof message;) {
-        const ssize_t n = send(guardLink, message + sent, sizeof message - sent, MSG_NOSIGNAL);
+    for (std::size_t sent = 0; sent < size;) {
+        const ssize_t n = send(guardLink, message + sent, size - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return; // the guard is gone: it gives nothing back anyway
         sent += static_cast<std::size_t>(n);
     }
+}
+} // namespace
+
+void tellModeGuardTheFocus(std::uint32_t window, int revertTo)
+{
+    char message[guardFocusSize] = {guardFocus};
+    std::memcpy(message + 1, &window, sizeof window);
+    message[5] = static_cast<char>(revertTo);
+    tellModeGuard(message, sizeof message);
+}
+
+void tellModeGuardTheCrtc(std::uint32_t crtc, std::uint32_t mode)
+{
+    char message[guardCrtcSize] = {guardCrtc};
+    std::memcpy(message + 1, &crtc, sizeof crtc);
+    std::memcpy(message + 5, &mode, sizeof mode);
+    tellModeGuard(message, sizeof message);
 }
 
 bool modeGuardEnded()

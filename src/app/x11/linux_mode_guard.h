@@ -23,6 +23,10 @@ void tellModeGuardTheFocus(std::uint32_t window, int revertTo);
 // released.
 bool modeGuardEnded();
 
+// The monitor about to be switched alone through RandR, and the mode it
+// shows, for the guard to put back should the program end without doing so.
+void tellModeGuardTheCrtc(std::uint32_t crtc, std::uint32_t mode);
+
 // After a switch that failed, or once the mode is back: the guard has
 // nothing left to do.
 void releaseModeGuard();

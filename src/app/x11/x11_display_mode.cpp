@@ -1,9 +1,11 @@
 // X11: the toolkit switches with XF86VidMode, so the mode is read back
-// through it. On Xwayland full screen is the ordinary window made full
-// screen, with the mode switched on the toolkit's own connection: Xwayland
-// emulates mode switches per client, and Wayland compositors give the
-// toolkit's game-mode window (override-redirect, pointer grabbed) no
-// keyboard.
+// through it. With several monitors XF86VidMode reports and switches an
+// output of the server's choosing: there the monitor the user is on is
+// switched alone through RandR 1.2 and a window of the program's own
+// fills it, as the toolkit's game-mode window would. On Xwayland full screen is the ordinary window
+// made full screen, with the mode switched on the toolkit's own connection: Xwayland emulates mode
+// switches per client, and Wayland compositors give the toolkit's game-mode window
+// (override-redirect, pointer grabbed) no keyboard.
 #include "app/display_mode.h"
 
 #include <cstdint>
@@ -21,16 +23,20 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "app/x11/linux_mode_guard.h"
+#include "app/x11/x11_crtc_mode.h"
 #include "app/x11/x11_focus.h"
 #include "app/x11/x11_full_screen_claim.h"
 #include "app/x11/x11_mode_line.h"
+#include "app/x11/x11_monitor.h"
+#include "app/x11/x11_window.h"
 #include "app/x11/x11_xwayland.h"
 #include "helper_protocol/helper_protocol.h"
 
 namespace {
 // How a display goes full screen.
 enum class FullScreenKind {
-    gameMode,     // the toolkit's game mode, whose window the switch creates
+    gameMode,     // the toolkit's game mode, whose window the switch creates;
+                  // with several monitors the program's own, on the user's
     filledWindow, // the ordinary window made to fill the switched screen
 };
 
@@ -44,11 +50,12 @@ const int fillWaitMs = 2000; // how long a compositor may take to size a full-sc
 const int fillPollMs = 20;
 const int guardWatchMs = 50; // how soon a guard that ended is noticed
 
-enum class Entered { nothing, gameMode, filledWindow };
+enum class Entered { nothing, gameMode, filledWindow, monitor };
 Entered entered = Entered::nothing; // what restoreDisplayMode undoes
 XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
 int modeWidth = 0, modeHeight = 0;  // a filled window's mode, pixels
 Display* ownClaim = nullptr;        // holds full screen where no guard does
+Monitor switchedMonitor;            // the monitor switched alone, and the mode it showed
 bool focusNoted = false;            // whether the two below say anything
 Window focusBefore = None;          // the keyboard's before game mode: a window, PointerRoot...
 int focusRevertBefore = RevertToNone;
@@ -162,9 +169,10 @@ void giveFocusBack()
     XCloseDisplay(display);
 }
 
-bool enterGameMode(int width, int height)
+// Waits until no other client holds the pointer or the keyboard, then
+// notes who has the keyboard; what is still held at the deadline.
+Input waitForInputAndNoteFocus()
 {
-    startGrabWait();
     Input held = Input::none;
     if (Display* display = XOpenDisplay(nullptr)) { // else the toolkit's reports it
         held = waitForInput(display);
@@ -172,6 +180,13 @@ bool enterGameMode(int width, int height)
             noteFocus(display);
         XCloseDisplay(display);
     }
+    return held;
+}
+
+bool enterGameMode(int width, int height)
+{
+    startGrabWait();
+    const Input held = waitForInputAndNoteFocus();
     if (held != Input::none) {
         sayHeld(held);
         return false;
@@ -188,6 +203,112 @@ bool enterGameMode(int width, int height)
     giveFocusBack();
     if (toolkitMissed != Input::none)
         sayHeld(toolkitMissed);
+    return false;
+}
+
+bool severalMonitors()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const bool several = monitorsOf(display).size() > 1;
+    XCloseDisplay(display);
+    return several;
+}
+
+// Takes the pointer (kept inside `window`), the keyboard focus and the
+// keyboard, as the toolkit's game mode does, waiting out other clients'
+// grabs up to the deadline; what could not be had.
+Input grabLikeGameMode(Display* display, Window window, int width, int height)
+{
+    const unsigned pointerEvents =
+        ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | PointerMotionMask;
+    XSync(display, False); // mapped before the grab
+    int result;
+    while ((result = XGrabPointer(display, window, True, pointerEvents, GrabModeAsync,
+                                  GrabModeAsync, window, None, CurrentTime)) != GrabSuccess &&
+           !grabWaitOver())
+        pauseBetweenLooks();
+    if (result != GrabSuccess)
+        return Input::pointer;
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, width / 2, height / 2);
+    while ((result = XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync,
+                                   CurrentTime)) != GrabSuccess &&
+           !grabWaitOver())
+        pauseBetweenLooks();
+    XSync(display, False);
+    return result == GrabSuccess ? Input::none : Input::keyboard;
+}
+
+// The window that fills the switched monitor: the ordinary one, made
+// unmanaged before it maps, at the monitor's corner and of the mode's size.
+int openMonitorWindow(const Monitor& monitor, int width, int height)
+{
+    const int x = glutGet(GLUT_INIT_WINDOW_X), y = glutGet(GLUT_INIT_WINDOW_Y);
+    const int w = glutGet(GLUT_INIT_WINDOW_WIDTH), h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
+    glutInitWindowPosition(monitor.x, monitor.y);
+    glutInitWindowSize(width, height);
+    mapUnmanaged(true);
+    const int window = glutCreateWindow(programTitle);
+    mapUnmanaged(false);
+    glutInitWindowPosition(x, y); // the ordinary window's, should it open later
+    glutInitWindowSize(w, h);
+    return window;
+}
+
+// Puts the switched monitor's mode back, on the toolkit's connection while
+// there is one.
+void putMonitorBack()
+{
+    Display* display = glXGetCurrentDisplay();
+    Display* own = display == nullptr ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr && own == nullptr)
+        return;
+    setCrtcMode(own != nullptr ? own : display, switchedMonitor.crtc, switchedMonitor.mode);
+    if (own != nullptr)
+        XCloseDisplay(own);
+}
+
+// Switches the monitor the user is on alone, then opens the window that
+// fills it; nothing is left switched when either fails.
+bool enterMonitorMode(int width, int height)
+{
+    startGrabWait();
+    Input held = waitForInputAndNoteFocus();
+    if (held != Input::none) {
+        sayHeld(held);
+        return false;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    bool switched = false;
+    const RRMode mode = userMonitor(display, &switchedMonitor)
+                            ? crtcModeOfSize(display, switchedMonitor.crtc, width, height)
+                            : None;
+    if (mode != None) {
+        tellModeGuardTheCrtc(static_cast<std::uint32_t>(switchedMonitor.crtc),
+                             static_cast<std::uint32_t>(switchedMonitor.mode));
+        // A driver may say it switched and show the old mode still.
+        switched = setCrtcMode(display, switchedMonitor.crtc, mode) &&
+                   crtcShows(display, switchedMonitor.crtc, width, height);
+        if (!switched)
+            setCrtcMode(display, switchedMonitor.crtc, switchedMonitor.mode);
+    }
+    XCloseDisplay(display);
+    if (!switched) {
+        giveFocusBack();
+        return false;
+    }
+    const int window = openMonitorWindow(switchedMonitor, width, height);
+    held = grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), width, height);
+    if (held == Input::none)
+        return true;
+    putMonitorBack();
+    glutDestroyWindow(window);
+    giveFocusBack();
+    sayHeld(held);
     return false;
 }
 
@@ -311,8 +432,9 @@ FullScreenKind fullScreenKindOfDisplay()
     return displayIsXwayland() ? FullScreenKind::filledWindow : FullScreenKind::gameMode;
 }
 
-// Switches the display to `width` x `height` the `kind` way; a filled
-// window needs the ordinary window open and current. False, with nothing
+// Switches the display to `width` x `height` the `kind` way (game mode's:
+// the user's monitor alone where there are several); a filled window
+// needs the ordinary window open and current. False, with nothing
 // left switched, when the switch fails or another copy holds full screen.
 bool switchDisplayMode(FullScreenKind kind, int width, int height)
 {
@@ -325,14 +447,18 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height)
     // Before the switch: a signal that comes while it is being made must
     // still find someone to give the mode back.
     restoreModeBeforeEnding();
-    const bool switched =
-        kind == FullScreenKind::gameMode ? enterGameMode(width, height) : fillWindow(width, height);
+    const Entered how = kind == FullScreenKind::filledWindow ? Entered::filledWindow
+                        : severalMonitors()                  ? Entered::monitor
+                                                             : Entered::gameMode;
+    const bool switched = how == Entered::filledWindow ? fillWindow(width, height)
+                          : how == Entered::monitor    ? enterMonitorMode(width, height)
+                                                       : enterGameMode(width, height);
     if (!switched) {
         releaseModeGuard();
         releaseOwnClaim();
         return false;
     }
-    entered = kind == FullScreenKind::gameMode ? Entered::gameMode : Entered::filledWindow;
+    entered = how;
     if (claim == GuardClaim::held)
         glutTimerFunc(guardWatchMs, watchGuard, 0);
     return true;
@@ -387,8 +513,10 @@ bool enterFullScreen(const Options& options, int width, int height, int /*depth*
         return false;
     // The toolkit stretches the game-mode window over the whole root
     // window, which a mode switch does not shrink: the view would then be
-    // centred off the visible screen. Fit it to the mode.
-    glutReshapeWindow(width, height);
+    // centred off the visible screen. Fit it to the mode. A switched
+    // monitor's window has the mode's size already.
+    if (entered == Entered::gameMode)
+        glutReshapeWindow(width, height);
     presentWindow(options);
     return true;
 }
@@ -401,6 +529,12 @@ void restoreDisplayMode()
         glutLeaveFullScreen();
         if (display != nullptr)
             XF86VidModeSwitchToMode(display, DefaultScreen(display), &previousMode);
+    } else if (entered == Entered::monitor) {
+        if (display != nullptr) {
+            XUngrabKeyboard(display, CurrentTime);
+            XUngrabPointer(display, CurrentTime);
+        }
+        putMonitorBack();
     } else {
         glutLeaveGameMode();
     }

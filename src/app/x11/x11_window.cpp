@@ -32,6 +32,7 @@
 #include "app/x11/x11_minimised.h"
 #include "app/x11/x11_properties.h"
 #include "app/x11/x11_resources.h"
+#include "app/x11/x11_window.h"
 
 namespace {
 bool indirectAsked = false; // -indirect: GL drawn by the X server
@@ -263,7 +264,8 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
 }
 
 namespace {
-Window named = None; // the window last named as this program's
+Window named = None;    // the window last named as this program's
+bool unmanaged = false; // the toolkit's next window maps override-redirect
 
 // The class its desktop entry names, the machine it runs on and the icon.
 void nameWindow(Display* display, Window window)
@@ -375,8 +377,11 @@ void presentWindow(const Options& options)
 
     // The size and corner first: the window gives its process's pid once it
     // is in its place, and stays mapped from then on. The frameless window
-    // about to fill the screen keeps its size.
-    if (!gameMode) {
+    // about to fill the screen keeps its size, and so does an unmanaged
+    // one, filling a switched monitor.
+    XWindowAttributes attributes = {};
+    XGetWindowAttributes(display, window, &attributes);
+    if (!gameMode && !attributes.override_redirect) {
         int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
         const bool toBeFilled = (glutGet(GLUT_INIT_DISPLAY_MODE) & GLUT_BORDERLESS) != 0;
         if (!readGeometry(options.geometry).sized && !toBeFilled) {
@@ -396,6 +401,11 @@ void presentWindow(const Options& options)
     XFlush(display);
 }
 
+void mapUnmanaged(bool on)
+{
+    unmanaged = on;
+}
+
 // The toolkit maps its window inside glutCreateWindow and glutEnterGameMode,
 // with the window's GL context already current. A window manager reads the
 // class and icon as it takes a window on (openbox gives a window without an
@@ -406,7 +416,13 @@ int XMapWindow(Display* display, Window window)
         reinterpret_cast<decltype(&XMapWindow)>(dlsym(RTLD_NEXT, "XMapWindow"));
     if (real == nullptr)
         std::abort();
-    if (window != named && display == glXGetCurrentDisplay() && window == glXGetCurrentDrawable())
+    const bool toolkits = display == glXGetCurrentDisplay() && window == glXGetCurrentDrawable();
+    if (window != named && toolkits)
         nameWindow(display, window);
+    if (unmanaged && toolkits) {
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    }
     return real(display, window);
 }
