@@ -528,6 +528,55 @@ INSTANTIATE_TEST_SUITE_P(
                       StillCase{"BackAfter1500ms", 1500, StillCase::leftToTheGuard}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A second signal while the loop stands still after the first ends the
+// program at once by that signal, leaving the mode to the guard, even
+// though the loop goes on right after: the first alone would have let
+// the program put the mode back itself.
+struct SecondSignalCase {
+    const char* name;
+    int first, second;
+};
+
+class SecondSignalTest : public HeldUpTest,
+                         public ::testing::WithParamInterface<SecondSignalCase> {};
+
+TEST_P(SecondSignalTest, EndsTheProgramAtOnce)
+{
+    const SecondSignalCase& c = GetParam();
+    const std::string mark = uniqueMark();
+    const std::string counter = temp_.path() + "/swaps";
+    const std::string goOn = temp_.path() + "/go-on";
+    std::vector<std::string> env = scripted();
+    env[0] += ":" + buildDir() + "/libframe_probe.so";
+    env.insert(env.end(), {mark, "TARAVELLE_PROBE_COUNTER=" + counter, "TARAVELLE_PROBE_HANG=1",
+                           "TARAVELLE_PROBE_HANG_UNTIL=" + goOn});
+    Demo demo(display(), {"--fullscreen"}, env);
+    ASSERT_TRUE(waitUntil(20s, [&] { return readFile(log_) == "640x480\n"; }))
+        << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] { return !readFile(counter).empty(); }))
+        << "the first swap, where the loop stands still";
+    const pid_t pid = demo.process().pid();
+    // Each signal taken before the next: two of a kind pending at once
+    // would be one.
+    demo.process().kill(c.first);
+    ASSERT_TRUE(waitUntil(5s, [&] { return !inSignalSet(pid, "ShdPnd", c.first); }));
+    demo.process().kill(c.second);
+    ASSERT_TRUE(waitUntil(5s, [&] { return !inSignalSet(pid, "ShdPnd", c.second); }));
+    writeFile(goOn, ""); // the loop goes on, well within the second
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_FALSE(r.timedOut) << "the signal must end the program";
+    ASSERT_TRUE(r.signaled) << "exited " << r.exitCode;
+    EXPECT_EQ(r.signal, c.second);
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); })) << "the guard goes";
+    EXPECT_EQ(readFile(log_), "640x480\n") << "the mode left to the guard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SecondSignalTest,
+                         ::testing::Values(SecondSignalCase{"IntInt", SIGINT, SIGINT},
+                                           SecondSignalCase{"TermInt", SIGTERM, SIGINT},
+                                           SecondSignalCase{"IntHup", SIGINT, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
