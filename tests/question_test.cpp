@@ -19,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "app/display_mode.h"
 #include "app/prompt.h"
 #include "app/question.h"
 #include "app/startup.h"
@@ -105,7 +106,8 @@ class QuestionTest : public XvfbTest {
         hooks::gameModeString.clear();
         hooks::reshapedWidth = hooks::reshapedHeight = 0;
         hooks::timersArmed = 0;
-        fullScreen = false;
+        resetSceneState();
+        resetDisplayModeState();
     }
     void TearDown() override
     {

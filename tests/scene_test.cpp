@@ -78,12 +78,12 @@ class SceneTest : public ::testing::Test {
     }
     void SetUp() override
     {
-        resetSceneState();
+        resetScene();
         hooks::scriptedClock = false;
     }
     void TearDown() override
     {
-        resetSceneState();
+        resetScene();
         hooks::scriptedClock = false;
         hooks::recordCapabilities = false;
     }

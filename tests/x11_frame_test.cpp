@@ -61,12 +61,12 @@ class RealFrameTest : public ::testing::TestWithParam<RealFrameCase> {
     void SetUp() override
     {
         glutSetWindow(frameWindow_);
-        resetSceneState();
+        resetScene();
         startXvfbForTest(&server_);
     }
     void TearDown() override
     {
-        resetSceneState();
+        resetScene();
         glutSetWindow(mainWindow_);
     }
 

@@ -31,6 +31,11 @@ bool enterFullScreen(const Options& options, int width, int height, int depth);
 // Leaves full screen and puts the display's mode back before it returns.
 void restoreDisplayMode();
 
+// Forgets the port's full-screen state, all held in one value, as at
+// start; for the in-process tests, each case of which starts from it with
+// nothing switched.
+void resetDisplayModeState();
+
 // Every ending the program makes itself, shared by the ports
 // (display_mode.cpp): full screen left and the mode back while it is in use
 // (restoreDisplayMode), then `farewell` (none when null) on standard output,

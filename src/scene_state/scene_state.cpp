@@ -9,3 +9,12 @@ float angleY = 0.0f;
 float angleZ = 0.0f;
 bool antialiasing = false;
 std::uint32_t polygonMode = GL_FILL;
+
+void resetSceneState()
+{
+    fullScreen = false;
+    lastTime = 0;
+    angleX = angleY = angleZ = 0.0f;
+    antialiasing = false;
+    polygonMode = GL_FILL;
+}

@@ -14,4 +14,8 @@ extern float angleZ;              // turn about the Z axis, degrees in [0, 360)
 extern bool antialiasing;         // point, line and polygon smoothing plus blending on
 extern std::uint32_t polygonMode; // GL_FILL or GL_LINE, for front and back faces
 
+// Every variable above as at start; for the in-process tests, each case of
+// which starts from it.
+void resetSceneState();
+
 #endif

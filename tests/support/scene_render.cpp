@@ -3,15 +3,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "app/display_mode.h"
 #include "gl_hooks.h"
 #include "scene_state/scene_state.h"
 
-void resetSceneState()
+void resetScene()
 {
-    angleX = angleY = angleZ = 0.0f;
-    antialiasing = false;
-    polygonMode = GL_FILL;
-    fullScreen = false;
+    resetSceneState();
+    resetDisplayModeState();
     glDisable(GL_POINT_SMOOTH);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_POLYGON_SMOOTH);

@@ -5,9 +5,10 @@
 #include "scene/scene.h"
 #include "support/image.h"
 
-// The scene state and GL switches as at start-up: angles 0, smoothing and
-// blending off, filled polygons, not full screen.
-void resetSceneState();
+// The scene state, the port's full-screen state and the GL switches as at
+// start-up: angles 0, smoothing and blending off, filled polygons, not full
+// screen.
+void resetScene();
 
 // Draws one frame at `angles` in a `width` x `height` view with the
 // program's own callbacks; returns it as read just before its swap.

@@ -150,6 +150,11 @@ bool enterFullScreen(const Options& options, int width, int height, int depth)
     return true;
 }
 
+void resetDisplayModeState()
+{
+    releaseFullScreenClaim(); // the port's one piece of full-screen state
+}
+
 void restoreDisplayMode()
 {
     glutLeaveGameMode();

@@ -51,28 +51,32 @@ const int fillPollMs = 20;
 const int guardWatchMs = 50; // how soon a guard that ended is noticed
 
 enum class Entered { nothing, gameMode, filledWindow, monitor };
-Entered entered = Entered::nothing; // what restoreDisplayMode undoes
-XF86VidModeModeInfo previousMode;   // a filled window's mode to switch back to
-int modeWidth = 0, modeHeight = 0;  // a filled window's mode, pixels
-Display* ownClaim = nullptr;        // holds full screen where no guard does
-Monitor switchedMonitor;            // the monitor switched alone, and the mode it showed
-bool focusNoted = false;            // whether the two below say anything
-Window focusBefore = None;          // the keyboard's before game mode: a window, PointerRoot...
-int focusRevertBefore = RevertToNone;
-
 enum class Input { none, pointer, keyboard };
-timespec grabDeadline = {};        // on the monotonic clock
-bool toolkitGrabbing = false;      // inside glutEnterGameMode
-Input toolkitMissed = Input::none; // what the toolkit could not grab by the deadline
+
+// The port's full-screen state, all of it: one value, reset as a whole.
+struct FullScreenState {
+    Entered entered = Entered::nothing; // what restoreDisplayMode undoes
+    XF86VidModeModeInfo previousMode{}; // a filled window's mode to switch back to
+    int modeWidth = 0, modeHeight = 0;  // a filled window's mode, pixels
+    Display* ownClaim = nullptr;        // holds full screen where no guard does
+    Monitor switchedMonitor;            // the monitor switched alone, and the mode it showed
+    bool focusNoted = false;            // whether the two below say anything
+    Window focusBefore = None;          // the keyboard's before game mode: a window, PointerRoot...
+    int focusRevertBefore = RevertToNone;
+    timespec grabDeadline = {};        // on the monotonic clock
+    bool toolkitGrabbing = false;      // inside glutEnterGameMode
+    Input toolkitMissed = Input::none; // what the toolkit could not grab by the deadline
+};
+FullScreenState state;
 
 void startGrabWait()
 {
-    clock_gettime(CLOCK_MONOTONIC, &grabDeadline);
-    grabDeadline.tv_sec += grabWaitMs / 1000;
-    grabDeadline.tv_nsec += (grabWaitMs % 1000) * 1000000L;
-    if (grabDeadline.tv_nsec >= 1000000000L) {
-        grabDeadline.tv_sec += 1;
-        grabDeadline.tv_nsec -= 1000000000L;
+    clock_gettime(CLOCK_MONOTONIC, &state.grabDeadline);
+    state.grabDeadline.tv_sec += grabWaitMs / 1000;
+    state.grabDeadline.tv_nsec += (grabWaitMs % 1000) * 1000000L;
+    if (state.grabDeadline.tv_nsec >= 1000000000L) {
+        state.grabDeadline.tv_sec += 1;
+        state.grabDeadline.tv_nsec -= 1000000000L;
     }
 }
 
@@ -80,8 +84,8 @@ bool grabWaitOver()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec > grabDeadline.tv_sec ||
-           (now.tv_sec == grabDeadline.tv_sec && now.tv_nsec >= grabDeadline.tv_nsec);
+    return now.tv_sec > state.grabDeadline.tv_sec ||
+           (now.tv_sec == state.grabDeadline.tv_sec && now.tv_nsec >= state.grabDeadline.tv_nsec);
 }
 
 void pauseBetweenLooks()
@@ -132,9 +136,9 @@ Input waitForInput(Display* display)
 // Notes who has the keyboard now, for giveFocusBack and the guard.
 void noteFocus(Display* display)
 {
-    XGetInputFocus(display, &focusBefore, &focusRevertBefore);
-    focusNoted = true;
-    tellModeGuardTheFocus(static_cast<std::uint32_t>(focusBefore), focusRevertBefore);
+    XGetInputFocus(display, &state.focusBefore, &state.focusRevertBefore);
+    state.focusNoted = true;
+    tellModeGuardTheFocus(static_cast<std::uint32_t>(state.focusBefore), state.focusRevertBefore);
 }
 
 // Xlib's own function `name`, which the program's definition hides.
@@ -159,13 +163,13 @@ void sayHeld(Input held)
 // server) has it again, where no window manager gives it back.
 void giveFocusBack()
 {
-    if (!focusNoted)
+    if (!state.focusNoted)
         return;
-    focusNoted = false;
+    state.focusNoted = false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
-    giveFocusTo(display, focusBefore, focusRevertBefore);
+    giveFocusTo(display, state.focusBefore, state.focusRevertBefore);
     XCloseDisplay(display);
 }
 
@@ -193,16 +197,16 @@ bool enterGameMode(int width, int height)
     }
     // Another client may grab again between that look and the toolkit's
     // own grabs: they wait out the rest of the time (see below).
-    toolkitGrabbing = true;
-    toolkitMissed = Input::none;
+    state.toolkitGrabbing = true;
+    state.toolkitMissed = Input::none;
     const bool switched = glutEnterGameMode() != 0;
-    toolkitGrabbing = false;
-    if (switched && toolkitMissed == Input::none && displayShows(width, height))
+    state.toolkitGrabbing = false;
+    if (switched && state.toolkitMissed == Input::none && displayShows(width, height))
         return true;
     glutLeaveGameMode(); // the switch failed after all, or Escape would not reach us
     giveFocusBack();
-    if (toolkitMissed != Input::none)
-        sayHeld(toolkitMissed);
+    if (state.toolkitMissed != Input::none)
+        sayHeld(state.toolkitMissed);
     return false;
 }
 
@@ -265,7 +269,8 @@ void putMonitorBack()
     Display* own = display == nullptr ? XOpenDisplay(nullptr) : nullptr;
     if (display == nullptr && own == nullptr)
         return;
-    setCrtcMode(own != nullptr ? own : display, switchedMonitor.crtc, switchedMonitor.mode);
+    setCrtcMode(own != nullptr ? own : display, state.switchedMonitor.crtc,
+                state.switchedMonitor.mode);
     if (own != nullptr)
         XCloseDisplay(own);
 }
@@ -284,24 +289,24 @@ bool enterMonitorMode(int width, int height)
     if (display == nullptr)
         return false;
     bool switched = false;
-    const RRMode mode = userMonitor(display, &switchedMonitor)
-                            ? crtcModeOfSize(display, switchedMonitor.crtc, width, height)
+    const RRMode mode = userMonitor(display, &state.switchedMonitor)
+                            ? crtcModeOfSize(display, state.switchedMonitor.crtc, width, height)
                             : None;
     if (mode != None) {
-        tellModeGuardTheCrtc(static_cast<std::uint32_t>(switchedMonitor.crtc),
-                             static_cast<std::uint32_t>(switchedMonitor.mode));
+        tellModeGuardTheCrtc(static_cast<std::uint32_t>(state.switchedMonitor.crtc),
+                             static_cast<std::uint32_t>(state.switchedMonitor.mode));
         // A driver may say it switched and show the old mode still.
-        switched = setCrtcMode(display, switchedMonitor.crtc, mode) &&
-                   crtcShows(display, switchedMonitor.crtc, width, height);
+        switched = setCrtcMode(display, state.switchedMonitor.crtc, mode) &&
+                   crtcShows(display, state.switchedMonitor.crtc, width, height);
         if (!switched)
-            setCrtcMode(display, switchedMonitor.crtc, switchedMonitor.mode);
+            setCrtcMode(display, state.switchedMonitor.crtc, state.switchedMonitor.mode);
     }
     XCloseDisplay(display);
     if (!switched) {
         giveFocusBack();
         return false;
     }
-    const int window = openMonitorWindow(switchedMonitor, width, height);
+    const int window = openMonitorWindow(state.switchedMonitor, width, height);
     held = grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), width, height);
     if (held == Input::none)
         return true;
@@ -321,18 +326,18 @@ bool enterMonitorMode(int width, int height)
 void fillOutputWhereNotEmulated(int waited)
 {
     Display* display = glXGetCurrentDisplay();
-    if (display == nullptr || entered != Entered::filledWindow)
+    if (display == nullptr || state.entered != Entered::filledWindow)
         return;
     const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
     const Screen* screen = DefaultScreenOfDisplay(display);
-    const bool modeSized = width <= modeWidth && height <= modeHeight;
+    const bool modeSized = width <= state.modeWidth && height <= state.modeHeight;
     if (modeSized && waited < fillWaitMs) {
         glutTimerFunc(fillPollMs, fillOutputWhereNotEmulated, waited + fillPollMs);
         return;
     }
     if (modeSized || (width == WidthOfScreen(screen) && height == HeightOfScreen(screen)))
         return;
-    XF86VidModeSwitchToMode(display, DefaultScreen(display), &previousMode);
+    XF86VidModeSwitchToMode(display, DefaultScreen(display), &state.previousMode);
     XSync(display, False);
 }
 
@@ -358,7 +363,7 @@ bool fillWindow(int width, int height)
     for (int i = 0; i < count && !switched; ++i) {
         if (modes[i]->hdisplay != width || modes[i]->vdisplay != height)
             continue;
-        previousMode = *modes[0]; // the first one listed is the current mode
+        state.previousMode = *modes[0]; // the first one listed is the current mode
         switched = XF86VidModeSwitchToMode(display, screen, modes[i]);
     }
     XFree(modes);
@@ -366,17 +371,17 @@ bool fillWindow(int width, int height)
     if (!switched || !displayShows(width, height))
         return false;
     glutFullScreen();
-    modeWidth = width;
-    modeHeight = height;
+    state.modeWidth = width;
+    state.modeHeight = height;
     glutTimerFunc(fillPollMs, fillOutputWhereNotEmulated, fillPollMs);
     return true;
 }
 
 void releaseOwnClaim()
 {
-    if (ownClaim != nullptr)
-        XCloseDisplay(ownClaim);
-    ownClaim = nullptr;
+    if (state.ownClaim != nullptr)
+        XCloseDisplay(state.ownClaim);
+    state.ownClaim = nullptr;
 }
 
 void sayAnotherCopyHoldsFullScreen()
@@ -391,8 +396,9 @@ void sayAnotherCopyHoldsFullScreen()
 // only that another copy holds it.
 bool claimWithoutGuard()
 {
-    ownClaim = XOpenDisplay(nullptr);
-    if (ownClaim != nullptr && !claimFullScreen(ownClaim, DefaultScreen(ownClaim))) {
+    state.ownClaim = XOpenDisplay(nullptr);
+    if (state.ownClaim != nullptr &&
+        !claimFullScreen(state.ownClaim, DefaultScreen(state.ownClaim))) {
         releaseOwnClaim();
         return false;
     }
@@ -409,14 +415,15 @@ bool claimWithoutGuard()
 // program end without doing so.
 void watchGuard(int)
 {
-    if (entered == Entered::nothing)
+    if (state.entered == Entered::nothing)
         return;
     if (!modeGuardEnded()) {
         glutTimerFunc(guardWatchMs, watchGuard, 0);
         return;
     }
-    ownClaim = XOpenDisplay(nullptr);
-    if (ownClaim != nullptr && !claimFullScreen(ownClaim, DefaultScreen(ownClaim)))
+    state.ownClaim = XOpenDisplay(nullptr);
+    if (state.ownClaim != nullptr &&
+        !claimFullScreen(state.ownClaim, DefaultScreen(state.ownClaim)))
         releaseOwnClaim();
     std::fprintf(stderr,
                  "taravelle: the display-mode guard (%s) ended: if the program ends without "
@@ -458,7 +465,7 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height)
         releaseOwnClaim();
         return false;
     }
-    entered = how;
+    state.entered = how;
     if (claim == GuardClaim::held)
         glutTimerFunc(guardWatchMs, watchGuard, 0);
     return true;
@@ -515,21 +522,27 @@ bool enterFullScreen(const Options& options, int width, int height, int /*depth*
     // window, which a mode switch does not shrink: the view would then be
     // centred off the visible screen. Fit it to the mode. A switched
     // monitor's window has the mode's size already.
-    if (entered == Entered::gameMode)
+    if (state.entered == Entered::gameMode)
         glutReshapeWindow(width, height);
     presentWindow(options);
     return true;
+}
+
+void resetDisplayModeState()
+{
+    releaseOwnClaim();
+    state = FullScreenState{};
 }
 
 void restoreDisplayMode()
 {
     // The connection outlives the game-mode window and its context.
     Display* display = glXGetCurrentDisplay();
-    if (entered == Entered::filledWindow) {
+    if (state.entered == Entered::filledWindow) {
         glutLeaveFullScreen();
         if (display != nullptr)
-            XF86VidModeSwitchToMode(display, DefaultScreen(display), &previousMode);
-    } else if (entered == Entered::monitor) {
+            XF86VidModeSwitchToMode(display, DefaultScreen(display), &state.previousMode);
+    } else if (state.entered == Entered::monitor) {
         if (display != nullptr) {
             XUngrabKeyboard(display, CurrentTime);
             XUngrabPointer(display, CurrentTime);
@@ -538,7 +551,7 @@ void restoreDisplayMode()
     } else {
         glutLeaveGameMode();
     }
-    entered = Entered::nothing;
+    state.entered = Entered::nothing;
     if (display != nullptr)
         XSync(display, False); // the mode is back before the program goes
     giveFocusBack();
@@ -556,13 +569,13 @@ int XGrabPointer(Display* display, Window window, Bool ownerEvents, unsigned int
     int result;
     while ((result = real(display, window, ownerEvents, eventMask, pointerMode, keyboardMode,
                           confineTo, cursor, time)) != GrabSuccess &&
-           toolkitGrabbing && !grabWaitOver())
+           state.toolkitGrabbing && !grabWaitOver())
         pauseBetweenLooks();
     // Only another client's grab is waited out; a window not yet viewable
     // is the toolkit's own to wait for.
-    if (!toolkitGrabbing || (result != AlreadyGrabbed && result != GrabFrozen))
+    if (!state.toolkitGrabbing || (result != AlreadyGrabbed && result != GrabFrozen))
         return result;
-    toolkitMissed = Input::pointer;
+    state.toolkitMissed = Input::pointer;
     return GrabSuccess;
 }
 
@@ -573,9 +586,9 @@ int XGrabKeyboard(Display* display, Window window, Bool ownerEvents, int pointer
     int result;
     while ((result = real(display, window, ownerEvents, pointerMode, keyboardMode, time)) !=
                GrabSuccess &&
-           toolkitGrabbing && !grabWaitOver())
+           state.toolkitGrabbing && !grabWaitOver())
         pauseBetweenLooks();
-    if (result != GrabSuccess && toolkitGrabbing && toolkitMissed == Input::none)
-        toolkitMissed = Input::keyboard;
+    if (result != GrabSuccess && state.toolkitGrabbing && state.toolkitMissed == Input::none)
+        state.toolkitMissed = Input::keyboard;
     return result;
 }
