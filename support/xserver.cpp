@@ -27,6 +27,8 @@ Section "Monitor"
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
     Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
     Modeline "640x480" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
+    Modeline "800x480" 29.50 800 824 896 992 480 483 493 500 -hsync +vsync
+    Modeline "640x400" 25.175 640 656 752 800 400 412 414 449 -hsync +vsync
 EndSection
 Section "Screen"
     Identifier "screen"
@@ -35,7 +37,7 @@ Section "Screen"
     DefaultDepth 16
     SubSection "Display"
         Depth 16
-        Modes "1024x768" "800x600" "640x480"
+        Modes "1024x768" "800x600" "640x480" "800x480" "640x400"
         Virtual 1024 768
     EndSubSection
 EndSection

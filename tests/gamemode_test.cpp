@@ -117,6 +117,23 @@ class FullScreenTest : public ::testing::Test {
         });
     }
 
+    // Switches the display to `width` x `height`, as a desktop's settings do.
+    static bool switchTo(XConnection& x, int width, int height)
+    {
+        int count = 0;
+        XF86VidModeModeInfo** modes = nullptr;
+        if (!XF86VidModeGetAllModeLines(x.get(), DefaultScreen(x.get()), &count, &modes))
+            return false;
+        bool asked = false;
+        for (int i = 0; i < count && !asked; ++i) {
+            if (modes[i]->hdisplay == width && modes[i]->vdisplay == height)
+                asked = XF86VidModeSwitchToMode(x.get(), DefaultScreen(x.get()), modes[i]);
+        }
+        XFree(modes);
+        XSync(x.get(), False);
+        return asked && waitForMode(x, width, height, 5s);
+    }
+
     // The window owning the display's full-screen claim, None when unclaimed.
     static Window fullScreenClaim(XConnection& x)
     {
@@ -833,25 +850,7 @@ struct GuardCase {
     bool displayOption; // -display names the Xorg server, $DISPLAY an Xvfb
 };
 
-class GameModeGuardTest : public GameModeTest, public ::testing::WithParamInterface<GuardCase> {
-  protected:
-    // Switches the display to `width` x `height`, as a desktop's settings do.
-    static bool switchTo(XConnection& x, int width, int height)
-    {
-        int count = 0;
-        XF86VidModeModeInfo** modes = nullptr;
-        if (!XF86VidModeGetAllModeLines(x.get(), DefaultScreen(x.get()), &count, &modes))
-            return false;
-        bool asked = false;
-        for (int i = 0; i < count && !asked; ++i) {
-            if (modes[i]->hdisplay == width && modes[i]->vdisplay == height)
-                asked = XF86VidModeSwitchToMode(x.get(), DefaultScreen(x.get()), modes[i]);
-        }
-        XFree(modes);
-        XSync(x.get(), False);
-        return asked && waitForMode(x, width, height, 5s);
-    }
-};
+class GameModeGuardTest : public GameModeTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(GameModeGuardTest, PutsTheDesktopsOwnModeBackOnTheProgramsDisplay)
 {
@@ -887,6 +886,46 @@ INSTANTIATE_TEST_SUITE_P(Desktops, GameModeGuardTest,
                                            GuardCase{"DisplayOptionNamesAnotherServer", 1024, 768,
                                                      true},
                                            GuardCase{"BothAtOnce", 800, 600, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program switching the display while the program is full screen
+// (a desktop's settings), to a mode as wide as full screen's or as high:
+// after kill -9 the guard leaves that mode be. Still at full screen's own,
+// it puts the desktop's back.
+struct OtherSwitchCase {
+    const char* name;
+    int width, height;           // switched to by the other program; 640x480: none
+    int afterWidth, afterHeight; // once the guard is gone
+};
+
+class GuardAfterOtherSwitchTest : public GameModeTest,
+                                  public ::testing::WithParamInterface<OtherSwitchCase> {};
+
+TEST_P(GuardAfterOtherSwitchTest, PutsBackOnlyFullScreensOwnMode)
+{
+    const OtherSwitchCase& c = GetParam();
+    const std::string mark = uniqueMark();
+    Demo demo(server_->display(), {"--fullscreen"}, {mark});
+    ASSERT_TRUE(waitForMode(demo.x(), 640, 480)) << demo.process().err();
+    ASSERT_TRUE(hasTouches(demo));
+    if (c.width != 640 || c.height != 480) {
+        XConnection other(server_->display());
+        ASSERT_TRUE(switchTo(other, c.width, c.height));
+    }
+    demo.process().kill(SIGKILL);
+    ASSERT_FALSE(demo.process().wait(20s).timedOut) << "the program must end";
+    ASSERT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); }))
+        << "the guard has done and gone";
+    int width = 0, height = 0;
+    currentMode(demo.x(), &width, &height);
+    EXPECT_EQ(width, c.afterWidth);
+    EXPECT_EQ(height, c.afterHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GuardAfterOtherSwitchTest,
+                         ::testing::Values(OtherSwitchCase{"SameWidth", 640, 400, 640, 400},
+                                           OtherSwitchCase{"SameHeight", 800, 480, 800, 480},
+                                           OtherSwitchCase{"FullScreensOwn", 640, 480, 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two copies answered Yes on one display: the second opens its window, so
