@@ -1,6 +1,6 @@
 # Front door: `make run`, `make test`, `make test-desktops`, `make bench`,
-# `make screenshot`, `make package`, `make windows`, `make test-windows`. CMake
-# does the building; no target leaves anything in the clone but its build
+# `make screenshot`, `make package`, `make release`, `make windows`,
+# `make test-windows`. CMake does the building; no target leaves anything in the clone but its build
 # folders (ignored by git).
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
@@ -17,7 +17,7 @@ configure = cmake -S . -B $(BUILD_DIR) $(1) $(CMAKE_FLAGS)
 configure-and-build = $(call configure,$(1)) && \
 	cmake --build $(BUILD_DIR) --parallel$(if $(2), --target $(2))
 
-.PHONY: all build run test test-desktops bench screenshot package windows test-windows clean
+.PHONY: all build run test test-desktops bench screenshot package release release-check windows test-windows clean
 
 all: build
 
@@ -65,6 +65,16 @@ screenshot:
 package:
 	scripts/install-deps package
 	scripts/build-deb $(BUILD_DIR)/package
+
+# dist/VERSION/: the source tarball, the Debian source package, the .deb
+# for Debian 12 and for 13, the Windows zip and SHA256SUMS, each built in a
+# bare root of its release (needs root). release-check also runs
+# reprotest, piuparts and autopkgtest in those roots.
+release:
+	scripts/release
+
+release-check:
+	scripts/release --checks
 
 # dist/taravelle-windows-x86_64.zip, cross-built with MinGW-w64.
 windows:
