@@ -25,6 +25,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <gio/gio.h>
+
 #include "question_box/session_bus.h"
 #include "scene/scene.h"
 #include "support/demo.h"
@@ -377,19 +379,23 @@ TEST_F(LifecycleTest, IconicAsksForAnIconifiedStart)
 // ---- the terminal prompt ----------------------------------------------------------
 
 // The box's accessibility bridge is on only with a session bus that
-// answers within the box's wait, and then starts the accessibility bus on
-// it. Without one the box starts no bus, which would outlive the program;
-// an address that names no running bus counts as none, and so do
-// autolaunch: and a bus that accepts connections but never answers (a
-// wedged or stopped daemon): the box shows without accessibility.
+// answers within the box's wait and names an accessibility bus (starting it
+// on the bus) within a wait of its own. Without one the box starts no bus, which would outlive the
+// program; an address that names no running bus counts as none, and so do autolaunch: and a bus
+// that accepts connections but never answers (a wedged or stopped daemon): the box shows without
+// accessibility.
 enum class Listener {
     none,
-    stale,  // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
-    daemon, // a bus daemon listening there
-    silent, // a socket that accepts connections and never answers: there,
-            // or at the address's @ABSTRACT@ or @PORT@ (TCP on 127.0.0.1)
-    late    // the daemon, reached through $XDG_RUNTIME_DIR/bus only a delay
-            // after each connection
+    stale,          // a socket at $XDG_RUNTIME_DIR/bus that nothing listens on
+    daemon,         // a bus daemon listening there
+    silent,         // a socket that accepts connections and never answers: there,
+                    // or at the address's @ABSTRACT@ or @PORT@ (TCP on 127.0.0.1)
+    late,           // the daemon, reached through $XDG_RUNTIME_DIR/bus only a delay
+                    // after each connection
+    once,           // the daemon, reached through $XDG_RUNTIME_DIR/bus by the first
+                    // connection only: later ones are accepted and never answered
+    hangingLauncher // the daemon there, its accessibility bus's name owned by
+                    // a caller that never answers
 };
 
 struct SessionBusCase {
@@ -433,11 +439,13 @@ socklen_t unixSize(const std::string& name, bool abstract)
 
 // A session bus that answers late: each connection made to `path` is
 // passed on to the bus at `bus` only `delay` after it was accepted, then
-// relayed both ways until either side closes.
+// relayed both ways until either side closes. With `onlyFirst`, the
+// connections after the first are accepted and never passed on.
 class LateBus {
   public:
-    LateBus(const std::string& path, const std::string& bus, std::chrono::milliseconds delay)
-        : bus_(bus), delay_(delay)
+    LateBus(const std::string& path, const std::string& bus, std::chrono::milliseconds delay,
+            bool onlyFirst = false)
+        : bus_(bus), delay_(delay), onlyFirst_(onlyFirst)
     {
         sockaddr_un where = unixAddress(path, false);
         listener_ = silentSocket(reinterpret_cast<sockaddr*>(&where), unixSize(path, false));
@@ -467,6 +475,7 @@ class LateBus {
         int client;
         int bus = -1; // until the delay has passed
         std::chrono::steady_clock::time_point due;
+        bool held = false; // never passed on
     };
 
     void run()
@@ -476,7 +485,7 @@ class LateBus {
             const auto now = std::chrono::steady_clock::now();
             int wait = -1; // ms until the next link is due
             for (Link& link : links) {
-                if (link.bus >= 0)
+                if (link.bus >= 0 || link.held)
                     continue;
                 if (now >= link.due) {
                     sockaddr_un where = unixAddress(bus_, false);
@@ -499,7 +508,8 @@ class LateBus {
             if (fds[1].revents & POLLIN) {
                 const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0)
-                    links.push_back({client, -1, std::chrono::steady_clock::now() + delay_});
+                    links.push_back({client, -1, std::chrono::steady_clock::now() + delay_,
+                                     onlyFirst_ && accepted_++ > 0});
             }
             size_t at = 2;
             for (auto link = links.begin(); link != links.end();) {
@@ -537,9 +547,68 @@ class LateBus {
 
     std::string bus_;
     std::chrono::milliseconds delay_;
+    bool onlyFirst_;
+    int accepted_ = 0;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     std::thread thread_;
+};
+
+// An owner of `name` on the bus at `address` that takes every call made to
+// it and never answers, as an accessibility bus launcher that hangs.
+class SilentOwner {
+  public:
+    SilentOwner(const std::string& address, const char* name)
+    {
+        connection_ = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (connection_ == nullptr)
+            return;
+        g_dbus_connection_add_filter(connection_, dropCalls, nullptr, nullptr);
+        const guint32 doNotQueue = 4, primaryOwner = 1;
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", name, doNotQueue), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+        if (reply != nullptr) {
+            guint32 result = 0;
+            g_variant_get(reply, "(u)", &result);
+            owns_ = result == primaryOwner;
+            g_variant_unref(reply);
+        }
+    }
+    ~SilentOwner()
+    {
+        if (connection_ != nullptr) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+    }
+    SilentOwner(const SilentOwner&) = delete;
+    SilentOwner& operator=(const SilentOwner&) = delete;
+
+    bool owns() const
+    {
+        return owns_;
+    }
+
+  private:
+    static GDBusMessage* dropCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                   gpointer)
+    {
+        if (incoming &&
+            g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+        }
+        return message;
+    }
+
+    GDBusConnection* connection_ = nullptr;
+    bool owns_ = false;
 };
 
 class SessionBusTest : public LifecycleTest,
@@ -561,6 +630,7 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
     const ProcessMark daemonMark, mark;
     std::unique_ptr<Process> daemon;
     std::unique_ptr<LateBus> late;
+    std::unique_ptr<SilentOwner> owner;
     int listener = -1;
     if (c.listener == Listener::stale) {
         sockaddr_un where = unixAddress(busPath, false);
@@ -584,10 +654,11 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
         }
         ASSERT_GE(listener, 0) << "cannot listen for " << address;
     }
-    if (c.listener == Listener::daemon || c.listener == Listener::late) {
+    if (c.listener == Listener::daemon || c.listener == Listener::late ||
+        c.listener == Listener::once || c.listener == Listener::hangingLauncher) {
         // The session's own configuration; what it starts goes with it.
-        const std::string daemonPath =
-            c.listener == Listener::late ? runtime.path() + "/late-bus" : busPath;
+        const bool relayed = c.listener == Listener::late || c.listener == Listener::once;
+        const std::string daemonPath = relayed ? runtime.path() + "/late-bus" : busPath;
         daemon = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
                                      "--address=unix:path=" + daemonPath},
@@ -599,6 +670,14 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
             const auto delay = std::chrono::milliseconds(std::lround(c.delay * sessionBusWaitMs));
             late = std::make_unique<LateBus>(busPath, daemonPath, delay);
             ASSERT_TRUE(late->listening());
+        }
+        if (c.listener == Listener::once) {
+            late = std::make_unique<LateBus>(busPath, daemonPath, 0ms, true);
+            ASSERT_TRUE(late->listening());
+        }
+        if (c.listener == Listener::hangingLauncher) {
+            owner = std::make_unique<SilentOwner>("unix:path=" + daemonPath, "org.a11y.Bus");
+            ASSERT_TRUE(owner->owns());
         }
     }
     // A D-Bus autolaunch finds this dbus-launch first on the path, which
@@ -620,8 +699,8 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
     const std::vector<pid_t> marked = processesMarked(mark.entry());
     ASSERT_NE(std::find(marked.begin(), marked.end(), children.front()), marked.end())
         << "the box is marked";
-    // The bridge asks for the accessibility bus while the toolkit starts,
-    // before the box shows: by now the bus's launcher runs, or never will.
+    // The box asks for the accessibility bus before the toolkit starts: by
+    // now the bus's launcher runs, or never will.
     std::vector<std::string> started;
     for (const pid_t pid : processesMarked(daemonMark.entry()))
         started.push_back(commandName(pid));
@@ -666,6 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionBusCase{"RunningButNotNamed", "unix:path=/nonexistent/bus", Listener::daemon, 0,
                        false},
         SessionBusCase{"InTheRuntimeFolder", nullptr, Listener::daemon, 0, true},
+        SessionBusCase{"NamedEmptyInTheRuntimeFolder", "", Listener::daemon, 0, true},
+        SessionBusCase{"NamedEmptyWithoutABus", "", Listener::none, 0, false},
         SessionBusCase{"StaleInTheRuntimeFolder", nullptr, Listener::stale, 0, false},
         SessionBusCase{"SilentPath", "unix:path=@RUNTIME@/bus", Listener::silent, 0, false},
         SessionBusCase{"SilentAbstract", "unix:abstract=@ABSTRACT@", Listener::silent, 0, false},
@@ -675,7 +756,12 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         SessionBusCase{"AnswersAtTheEndOfTheWait", "unix:path=@RUNTIME@/bus", Listener::late, 1,
                        false},
-        SessionBusCase{"AnswersAfterTheWait", nullptr, Listener::late, 3, false}),
+        SessionBusCase{"AnswersAfterTheWait", nullptr, Listener::late, 3, false},
+        // The session bus answers, then does not: the box shows all the same.
+        SessionBusCase{"AnswersTheFirstConnectionOnly", "unix:path=@RUNTIME@/bus", Listener::once,
+                       0, true},
+        SessionBusCase{"AccessibilityLauncherNeverAnswers", "unix:path=@RUNTIME@/bus",
+                       Listener::hangingLauncher, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The program run on a pseudo-terminal of its own, copied alone into a

@@ -176,16 +176,18 @@ void nameOnWayland(GtkWidget* dialog, gpointer)
 int main(int argc, char** argv)
 {
     gtk_disable_setlocale(); // keep the C locale: English buttons, Alt+Y and Alt+N
-    // The accessibility bridge talks to the session bus that answers; with
-    // none it stays off, as it would wait on a bus that never answers, or
-    // start one that outlives the box.
-    if (gchar* bus = answeringSessionBus()) {
-        g_setenv("DBUS_SESSION_BUS_ADDRESS", bus, TRUE);
+    // The accessibility bridge is handed the accessibility bus found in
+    // time; with none it stays off, as it would wait on a bus that never
+    // answers, or start one that outlives the box. Nothing else in the box
+    // needs the session bus, which may not answer a second connection: it
+    // is shut off.
+    if (gchar* bus = answeringAccessibilityBus()) {
+        g_setenv("AT_SPI_BUS_ADDRESS", bus, TRUE);
         g_free(bus);
     } else {
         g_setenv("NO_AT_BRIDGE", "1", TRUE);
-        g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
     }
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
     if (!gtk_init_check(&argc, &argv))
         return questionExitUnavailable;
     // The box is the program's: task lists show its desktop entry and icon.
