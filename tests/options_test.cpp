@@ -272,7 +272,9 @@ TEST(ReadCommandLineTest, HandsTheToolkitTheGeometryFilledIn)
     char program[] = "taravelle", window[] = "--window", option[] = "-geometry", value[] = "-0-0",
          flag[] = "-sync";
     char* argv[] = {program, window, option, value, flag, nullptr};
-    const Options options = readCommandLine(5, argv);
+    int argc = 5;
+    const Options options = readCommandLine(&argc, argv);
+    EXPECT_EQ(argc, 5);
     EXPECT_EQ(options.start, StartChoice::window);
     EXPECT_EQ(options.geometry, value) << "the value as given";
     EXPECT_STREQ(argv[3], "350x350-0-0");
@@ -281,6 +283,50 @@ TEST(ReadCommandLineTest, HandsTheToolkitTheGeometryFilledIn)
     EXPECT_EQ(argv[2], option);
     EXPECT_EQ(argv[4], flag);
 }
+
+// -display "" is the default display: no -display reaches the toolkit, so
+// Windows' says nothing of it; any other value reaches it as given.
+struct DisplayArgumentsCase {
+    const char* name;
+    std::vector<const char*> args;   // after the program's name
+    std::vector<const char*> handed; // after it, to the toolkit
+};
+
+class DisplayArgumentsTest : public ::testing::TestWithParam<DisplayArgumentsCase> {};
+
+TEST_P(DisplayArgumentsTest, HandsTheToolkitNoEmptyDisplay)
+{
+    const DisplayArgumentsCase& c = GetParam();
+    std::vector<std::string> storage = {"taravelle"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    readCommandLine(&argc, argv.data());
+    std::vector<std::string> handed;
+    for (int i = 1; i < argc; ++i)
+        handed.push_back(argv[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(handed, std::vector<std::string>(c.handed.begin(), c.handed.end()));
+    EXPECT_EQ(argv[static_cast<std::size_t>(argc)], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DisplayArgumentsTest,
+    ::testing::Values(
+        DisplayArgumentsCase{"Empty", {"-display", ""}, {}},
+        DisplayArgumentsCase{"EmptyAmongOthers",
+                             {"-sync", "-display", "", "--window", "-geometry", "9x9+1+1"},
+                             {"-sync", "--window", "-geometry", "9x9+1+1"}},
+        DisplayArgumentsCase{"EmptyLast", {"-display", ":3", "-display", ""}, {}},
+        DisplayArgumentsCase{
+            "EmptyFirst", {"-display", "", "-display", ":3"}, {"-display", "", "-display", ":3"}},
+        DisplayArgumentsCase{"Named", {"-display", ":3"}, {"-display", ":3"}},
+        DisplayArgumentsCase{
+            "NamedLikeAnOption", {"-display", "-display"}, {"-display", "-display"}},
+        DisplayArgumentsCase{"None", {"-iconic"}, {"-iconic"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadCase {
     const char* name;

@@ -469,6 +469,7 @@ TEST_F(WineTest, MessageBoxShowsTheQuestion)
 struct WineAnswerCase {
     const char* name;
     const char* keys;
+    std::vector<std::string> args = {};
 };
 
 class WineAnswerTest : public WineTest, public ::testing::WithParamInterface<WineAnswerCase> {};
@@ -480,7 +481,7 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 {
     startServer(1024, 768, 24);
     const std::string report = crlf(expectedReport(driverStrings(server_->display())));
-    std::unique_ptr<Demo> demo = start();
+    std::unique_ptr<Demo> demo = start(GetParam().args);
     ASSERT_NE(demo->waitForQuestion(), 0u) << demo->process().err();
     EXPECT_EQ(demo->process().out(), "") << "nothing is printed before the answer";
     demo->answer(GetParam().keys);
@@ -508,7 +509,10 @@ TEST_P(WineAnswerTest, OpensTheWindowPrintsTheReportAndQuitsOnEscape)
 
 INSTANTIATE_TEST_SUITE_P(Answers, WineAnswerTest,
                          ::testing::Values(WineAnswerCase{"No", "n"}, WineAnswerCase{"YesByY", "y"},
-                                           WineAnswerCase{"YesByReturn", "Return"}),
+                                           WineAnswerCase{"YesByReturn", "Return"},
+                                           // The primary display, without a word.
+                                           WineAnswerCase{
+                                               "NoOnAnEmptyDisplay", "n", {"-display", ""}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WineDpiCase {

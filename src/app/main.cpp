@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     // Opens nothing; writes only --help, --version and a refusal.
-    const Options options = readCommandLine(argc, argv);
+    const Options options = readCommandLine(&argc, argv);
     prepareWindowSystem(options);
     refuseUnreachableDisplay();
 

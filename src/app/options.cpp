@@ -88,6 +88,27 @@ bool takeGeometry(CommandLine& line, const char* value, int at)
     endProgram(exitAnswered, nullptr);
 }
 
+// Takes every -display and its value out of a command line read without
+// fault, for a last value of "": the default display, which Xlib takes ""
+// for, while Windows' toolkit complains of it in two lines.
+void dropDisplayOptions(int* argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        const ToolkitOption* option = toolkitOption(argv[i]);
+        const bool takesValue = option != nullptr && option->takesValue && i + 1 < *argc;
+        if (takesValue && is(argv[i], "-display")) {
+            ++i;
+            continue;
+        }
+        argv[kept++] = argv[i];
+        if (takesValue)
+            argv[kept++] = argv[++i];
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+}
+
 [[noreturn]] void refuseToStart(const char* before, const char* argument, const char* after)
 {
     std::fprintf(stderr, "taravelle: %s%s%s\n", before, argument, after);
@@ -132,9 +153,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     return line;
 }
 
-Options readCommandLine(int argc, char** argv)
+Options readCommandLine(int* argc, char** argv)
 {
-    const CommandLine line = parseCommandLine(argc, argv);
+    const CommandLine line = parseCommandLine(*argc, argv);
     switch (line.outcome) {
     case CommandLine::help:
         answered(writeUsage(stdout));
@@ -155,6 +176,8 @@ Options readCommandLine(int argc, char** argv)
     if (line.geometryAt > 0)
         argv[line.geometryAt] = const_cast<char*>(
             geometryForToolkit(line.options.geometry, filledGeometry, sizeof filledGeometry));
+    if (line.options.displayName == nullptr)
+        dropDisplayOptions(argc, argv);
     return line.options;
 }
 

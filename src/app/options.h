@@ -50,8 +50,9 @@ const char* geometryForToolkit(const char* value, char* buffer, std::size_t size
 // Before anything opens: answers --help and --version at once (exit 0, or
 // 1 when the text cannot be written), refuses what parseCommandLine refuses
 // (message, exit 2), and hands the toolkit -geometry filled in (see
-// geometryForToolkit), the one argument it changes in `argv`.
-Options readCommandLine(int argc, char** argv);
+// geometryForToolkit) and no -display whose last value is "" (the default
+// display), the arguments it changes in `*argc` and `argv`.
+Options readCommandLine(int* argc, char** argv);
 
 // Once the display is open: a -geometry size the GL driver cannot draw is
 // an error (message, exit 2).
