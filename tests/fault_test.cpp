@@ -401,6 +401,53 @@ TEST_F(FaultTest, GeometryTooLargeForTheDriver)
     EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
 }
 
+// A size at the driver's limit is drawn; a pixel more, either way, is
+// refused with the limit.
+struct DriverLimitCase {
+    const char* name;
+    int moreWide, moreHigh; // pixels beyond the limit: 0 at it, -1 on a side within it
+};
+
+class DriverLimitTest : public FaultTest, public ::testing::WithParamInterface<DriverLimitCase> {};
+
+TEST_P(DriverLimitTest, OnlyBeyondItIsRefused)
+{
+    const DriverLimitCase& c = GetParam();
+    const DriverStrings driver = driverStrings(display());
+    ASSERT_GT(driver.maxViewportWidth, 1024) << "larger than the screen: the driver is asked";
+    // The other side is 1 pixel unless it is the one at or past the limit.
+    const int width = c.moreWide >= 0 ? driver.maxViewportWidth + c.moreWide : 1;
+    const int height = c.moreHigh >= 0 ? driver.maxViewportHeight + c.moreHigh : 1;
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height);
+    Demo demo(display(), {"--window", "-geometry", geometry});
+    if (c.moreWide <= 0 && c.moreHigh <= 0) {
+        const Window w = demo.waitForWindow();
+        ASSERT_NE(w, 0u) << demo.process().err();
+        int x, y, shownWidth, shownHeight;
+        demo.x().geometry(w, &x, &y, &shownWidth, &shownHeight);
+        EXPECT_EQ(shownWidth, width);
+        EXPECT_EQ(shownHeight, height);
+        demo.expectQuitOnEscape(w);
+        EXPECT_EQ(demo.process().err(), "");
+        return;
+    }
+    const ProcessResult r = demo.process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(demo.process().err(), "taravelle: -geometry " + geometry +
+                                        ": the GL driver draws at most " +
+                                        std::to_string(driver.maxViewportWidth) + "x" +
+                                        std::to_string(driver.maxViewportHeight) + " pixels\n");
+    EXPECT_TRUE(demo.x().windowsNamed(windowTitle).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DriverLimitTest,
+                         ::testing::Values(DriverLimitCase{"WidthAtTheLimit", 0, -1},
+                                           DriverLimitCase{"WidthOneBeyond", 1, -1},
+                                           DriverLimitCase{"HeightAtTheLimit", -1, 0},
+                                           DriverLimitCase{"HeightOneBeyond", -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- full screen held up ----------------------------------------------------
 
 // Full screen on the Xvfb, with XF86VidMode played by a stand-in that logs
