@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <set>
 #include <sstream>
@@ -698,6 +699,96 @@ INSTANTIATE_TEST_SUITE_P(
                       WineBadDeviceCase{"ShortOfADevicesName", "\\\\.\\DISPLAY"},
                       WineBadDeviceCase{"ADevicesNameAndMore", "\\\\.\\DISPLAY10"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A -geometry that cannot be read is refused in one line with status 2,
+// before the question, as on X11.
+class WineBadGeometryTest : public WineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WineBadGeometryTest, IsRefusedInOneLineBeforeTheQuestion)
+{
+    startServer(1024, 768, 24);
+    const std::string value = GetParam();
+    std::unique_ptr<Demo> demo = start({"-geometry", value});
+    const ProcessResult r = demo->process().wait(60s);
+    ASSERT_TRUE(r.exited) << "it asks nothing; signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(demo->process().err(),
+              crlf("taravelle: -geometry '" + value +
+                   "': give WxH, +X+Y or WxH+X+Y; try 'taravelle --help'\n"));
+    EXPECT_EQ(demo->process().out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WineBadGeometryTest,
+                         ::testing::Values("800x600+", "300x", "x300", "0x0", ""),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return "Value" + name;
+                         });
+
+// The frame's corner where -geometry puts it, from any edge, as on X11
+// under a window manager; the client area keeps the size given.
+struct WinePlaceCase {
+    const char* name;
+    const char* geometry;
+    int right, bottom; // the frame's gap to the screen's edge, or -1 when
+    int left, top;     // placed from the left or top instead
+    int width, height; // the client area's
+};
+
+class WinePlaceTest : public WineTest, public ::testing::WithParamInterface<WinePlaceCase> {};
+
+TEST_P(WinePlaceTest, FramesCornerIsWhereGeometrySays)
+{
+    const WinePlaceCase& c = GetParam();
+    startServer(1024, 768, 24);
+    std::unique_ptr<Demo> demo = start({"--window", "-geometry", c.geometry});
+    const Window frame = demo->x().waitForWindow(windowTitle, 20s);
+    ASSERT_NE(frame, 0u) << demo->process().err();
+    const Window client = clientOf(demo->x(), frame);
+    ASSERT_NE(client, 0u);
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto placed = [&] {
+        demo->x().geometry(frame, &x, &y, &width, &height);
+        return (c.right >= 0 ? 1024 - (x + width) == c.right : x == c.left) &&
+               (c.bottom >= 0 ? 768 - (y + height) == c.bottom : y == c.top);
+    };
+    // Where the toolkit put it first, then where the program moves it.
+    EXPECT_TRUE(waitUntil(20s, placed))
+        << "frame " << width << "x" << height << "+" << x << "+" << y;
+    ASSERT_TRUE(drawsAndTurns(demo->x(), client));
+    EXPECT_TRUE(placed()) << "frame " << width << "x" << height << "+" << x << "+" << y;
+    demo->x().geometry(client, &x, &y, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    demo->expectQuitOnEscape(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, WinePlaceTest,
+    ::testing::Values(WinePlaceCase{"FromTheTopLeft", "300x200+10+20", -1, -1, 10, 20, 300, 200},
+                      WinePlaceCase{"FromTheBottomRight", "300x200-0-0", 0, 0, -1, -1, 300, 200},
+                      WinePlaceCase{"FromTheRight", "300x200-10+20", 10, -1, -1, 20, 300, 200},
+                      WinePlaceCase{"FromTheBottom", "300x200+10-20", -1, 20, 10, -1, 300, 200},
+                      WinePlaceCase{"NoSizeFromTheBottomRight", "-5-5", 5, 5, -1, -1, 350, 350}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C in the ordinary window ends the program as Windows' own handler
+// does, as in full screen.
+TEST_F(WineTest, CtrlCInTheWindowEndsAsWindowsDoes)
+{
+    startServer(1024, 768, 24);
+    std::unique_ptr<Demo> demo = start({"--window"});
+    const Window frame = demo->x().waitForWindow(windowTitle, 20s);
+    ASSERT_NE(frame, 0u) << demo->process().err();
+    // The signal waits for the cube to turn: see WineEndTest.
+    ASSERT_TRUE(drawsAndTurns(demo->x(), clientOf(demo->x(), frame)));
+    demo->process().kill(SIGINT);
+    const ProcessResult r = demo->process().wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 0xC000013A & 0xFF);
+}
 
 // Real switches, on Xorg with the dummy driver.
 

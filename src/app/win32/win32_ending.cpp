@@ -1,6 +1,7 @@
 // Windows: console events (Ctrl+C, Ctrl+Break, the console closed, log-off
 // and shut-down) in full screen give the desktop's mode back before the
-// program ends, as Windows' own handler ends it.
+// program ends; in either mode the program ends as Windows' own handler
+// ends it, which Wine 8 does not do for the ordinary window.
 #include "app/ending.h"
 
 #include <windows.h>
@@ -50,6 +51,10 @@ BOOL WINAPI onConsoleEvent(DWORD /*event*/)
 
 void restoreModeBeforeEnding()
 {
+    static bool inPlace = false; // from the window on, in both modes
+    if (inPlace)
+        return;
+    inPlace = true;
     // Ctrl+C, Ctrl+Break, the console closed, log-off and shut-down.
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     glutTimerFunc(endPollMs, actOnConsoleEvent, 0);

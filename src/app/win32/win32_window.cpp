@@ -13,6 +13,7 @@
 #include <GL/freeglut.h>
 
 #include "app/display_mode.h"
+#include "app/ending.h"
 #include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/win32/win32_desktop_mode.h"
@@ -142,6 +143,46 @@ LRESULT CALLBACK windowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     return CallWindowProcA(toolkitWindowProc, w, message, wParam, lParam);
 }
 
+// One -geometry offset, "+X", "-X", "+-X" or "--X", read from `*text`:
+// `fromFar` when it counts from the right or bottom edge.
+long readOffset(const char** text, bool* fromFar)
+{
+    const char* p = *text;
+    *fromFar = *p++ == '-';
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    *text = end;
+    return negative ? -n : n;
+}
+
+// The toolkit places a window given from the right or bottom edge by its
+// client area: the frame then hangs off the screen by its borders. The
+// frame's corner goes where -geometry says, as on X11, for a client area
+// of `width` by `height` pixels.
+void placeFrameFromTheFarEdges(const char* offsets, int width, int height)
+{
+    if (*offsets == '\0')
+        return;
+    bool fromRight = false, fromBottom = false;
+    const long x = readOffset(&offsets, &fromRight);
+    const long y = readOffset(&offsets, &fromBottom);
+    if (!fromRight && !fromBottom)
+        return;
+    RECT frame = {}, client = {};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    const int frameWidth = width + (frame.right - frame.left) - client.right;
+    const int frameHeight = height + (frame.bottom - frame.top) - client.bottom;
+    const int left = fromRight ? glutGet(GLUT_SCREEN_WIDTH) - static_cast<int>(x) - frameWidth
+                               : static_cast<int>(frame.left);
+    const int top = fromBottom ? glutGet(GLUT_SCREEN_HEIGHT) - static_cast<int>(y) - frameHeight
+                               : static_cast<int>(frame.top);
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The window's DPI, 96 where Windows cannot tell it per window (before
 // Windows 10 1607); looked up at run time so older systems still start.
 unsigned dpiOf(HWND w)
@@ -168,13 +209,19 @@ void presentWindow(const Options& options)
         gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
         return;
     }
+    // Ctrl+C and the other console events end the program as Windows'
+    // own handler does, in the window too (Wine 8 has no such default).
+    restoreModeBeforeEnding();
     // The default size is in pixels at 96 DPI, the system's 100 %.
     const unsigned dpi = dpiOf(window);
-    const bool sizeGiven = readGeometry(options.geometry).sized;
-    if (!sizeGiven && dpi != USER_DEFAULT_SCREEN_DPI) {
-        RECT client = {};
-        GetClientRect(window, &client);
-        glutReshapeWindow(MulDiv(client.right, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
-                          MulDiv(client.bottom, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI));
+    const WindowGeometry geometry = readGeometry(options.geometry);
+    RECT client = {};
+    GetClientRect(window, &client);
+    int width = client.right, height = client.bottom;
+    if (!geometry.sized && dpi != USER_DEFAULT_SCREEN_DPI) {
+        width = MulDiv(client.right, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+        height = MulDiv(client.bottom, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+        glutReshapeWindow(width, height);
     }
+    placeFrameFromTheFarEdges(geometry.offsets, width, height);
 }
