@@ -246,13 +246,13 @@ Input grabLikeGameMode(Display* display, Window window, int width, int height)
 }
 
 // The window that fills the switched monitor: the ordinary one, made
-// unmanaged before it maps, at the monitor's corner and of the mode's size.
-int openMonitorWindow(const Monitor& monitor, int width, int height)
+// unmanaged before it maps, at the monitor's corner and of its size.
+int openMonitorWindow(const Monitor& monitor)
 {
     const int x = glutGet(GLUT_INIT_WINDOW_X), y = glutGet(GLUT_INIT_WINDOW_Y);
     const int w = glutGet(GLUT_INIT_WINDOW_WIDTH), h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
     glutInitWindowPosition(monitor.x, monitor.y);
-    glutInitWindowSize(width, height);
+    glutInitWindowSize(monitor.width, monitor.height);
     mapUnmanaged(true);
     const int window = glutCreateWindow(programTitle);
     mapUnmanaged(false);
@@ -286,9 +286,12 @@ bool enterMonitorMode(int width, int height)
         return false;
     }
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
+    if (display == nullptr) {
+        giveFocusBack();
         return false;
+    }
     bool switched = false;
+    Monitor shown; // the monitor once switched: a rotated one is taller than wide
     const RRMode mode = userMonitor(display, &state.switchedMonitor)
                             ? crtcModeOfSize(display, state.switchedMonitor.crtc, width, height)
                             : None;
@@ -300,14 +303,20 @@ bool enterMonitorMode(int width, int height)
                    crtcShows(display, state.switchedMonitor.crtc, width, height);
         if (!switched)
             setCrtcMode(display, state.switchedMonitor.crtc, state.switchedMonitor.mode);
+        for (const Monitor& monitor : monitorsOf(display)) {
+            if (monitor.crtc == state.switchedMonitor.crtc)
+                shown = monitor;
+        }
+        switched = switched && shown.crtc == state.switchedMonitor.crtc;
     }
     XCloseDisplay(display);
     if (!switched) {
         giveFocusBack();
         return false;
     }
-    const int window = openMonitorWindow(state.switchedMonitor, width, height);
-    held = grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), width, height);
+    const int window = openMonitorWindow(shown);
+    held = grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), shown.width,
+                            shown.height);
     if (held == Input::none)
         return true;
     putMonitorBack();
