@@ -173,6 +173,36 @@ TEST_F(InstalledTest, DebianPackageUnpacked)
     EXPECT_NE(out.find(", stripped"), std::string::npos) << out;
     expectWorkingTree(dir_ + "/root/usr", "taravelle.6.gz");
 }
+// The same tree gives the same package bytes whatever the folder it is
+// built in, the umask, the time zone and the locale.
+TEST_F(InstalledTest, DebianPackageIsReproducible)
+{
+    struct Build {
+        std::string out, umask, tz, lang;
+    };
+    const Build builds[] = {{dir_ + "/a", "022", "UTC", "C.UTF-8"},
+                            {dir_ + "/b/a/longer/path", "002", "Pacific/Chatham", "C"}};
+    std::vector<std::string> outs;
+    for (const Build& b : builds) {
+        std::string out;
+        ASSERT_EQ(run({"/usr/bin/env", "TZ=" + b.tz, "LANG=" + b.lang, "LC_ALL=" + b.lang,
+                       "/bin/sh", "-c",
+                       "umask " + b.umask +
+                           " && exec '" TARAVELLE_SOURCE_DIR "/scripts/build-deb' '" + b.out + "'"},
+                      &out),
+                  0)
+            << out;
+    }
+    for (const char* file :
+         {"taravelle_" TARAVELLE_VERSION "_amd64.deb",
+          "taravelle-dbgsym_" TARAVELLE_VERSION "_amd64.deb",
+          "taravelle_" TARAVELLE_VERSION ".tar.xz", "taravelle_" TARAVELLE_VERSION ".dsc"}) {
+        const std::string first = readFile(builds[0].out + "/" + file);
+        ASSERT_FALSE(first.empty()) << file;
+        EXPECT_TRUE(first == readFile(builds[1].out + "/" + file)) << file << " differs";
+    }
+}
+
 // scripts/install-deps as a plain user whose sudo asks for a password: at a
 // terminal sudo is run and may ask; without one the command to run is
 // printed instead. Packages all look missing (a stand-in dpkg-query), and
