@@ -22,6 +22,7 @@
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -964,6 +965,58 @@ INSTANTIATE_TEST_SUITE_P(Orders, GameModeTwoCopiesTest, ::testing::Values(true, 
                              return std::string(info.param ? "FullScreenEndsFirst"
                                                            : "WindowEndsFirst");
                          });
+
+// Two copies asking at once, both answered Yes at the same moment (a
+// stand-in for the box, beside copies of the program and its guard, answers
+// once a file appears): one goes full screen, the other's guard finds the
+// claim taken, and that copy opens its window, saying so in one line.
+TEST_F(GameModeTest, TwoCopiesAnsweredYesAtOnceGoFullScreenOneAtATime)
+{
+    const TempDir folder;
+    const std::string exe = folder.path() + "/taravelle";
+    for (const char* program : {"taravelle", "taravelle-guard"}) {
+        const std::string copy = folder.path() + "/" + program;
+        writeFile(copy, readFile(buildDir() + "/" + program));
+        chmod(copy.c_str(), 0755);
+    }
+    const std::string yes = folder.path() + "/yes";
+    const std::string box = folder.path() + "/taravelle-question";
+    writeFile(box, "#!/bin/sh\ntouch \"" + folder.path() + "/asked.$$\"\nwhile [ ! -e \"" + yes +
+                       "\" ]; do sleep 0.01; done\nexit 0\n");
+    chmod(box.c_str(), 0755);
+
+    const std::string mark = uniqueMark();
+    Demo a(server_->display(), {}, {mark}, {}, exe);
+    Demo b(server_->display(), {}, {mark}, {}, exe);
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        int asked = 0;
+        for (const pid_t pid : processesMarked(mark))
+            asked += commandName(pid) == "taravelle-quest"; // the name, cut at 15
+        return asked == 2;
+    })) << "both ask";
+    writeFile(yes, "");
+
+    const std::string another =
+        "taravelle: another copy holds full screen on this display; opening the window\n";
+    ASSERT_TRUE(waitUntil(
+        20s, [&] { return a.process().err() == another || b.process().err() == another; }))
+        << a.process().err() << b.process().err();
+    Demo& windowed = a.process().err() == another ? a : b;
+    Demo& fullScreen = &windowed == &a ? b : a;
+    const Window window = windowed.waitForWindow();
+    ASSERT_NE(window, 0u) << windowed.process().err();
+    EXPECT_TRUE(waitForMode(fullScreen.x(), 640, 480)) << fullScreen.process().err();
+    ASSERT_TRUE(hasTouches(fullScreen));
+    EXPECT_EQ(fullScreen.process().err(), "");
+    EXPECT_EQ(windowed.process().err(), another) << "one line";
+    windowed.expectOrdinaryWindow(window);
+
+    windowed.process().kill(SIGTERM); // full screen has the keyboard
+    ASSERT_FALSE(windowed.process().wait(20s).timedOut);
+    fullScreen.expectQuitOnEscape();
+    EXPECT_TRUE(waitForMode(fullScreen.x(), 1024, 768)) << "the desktop's mode is back";
+    EXPECT_TRUE(waitUntil(5s, [&] { return processesMarked(mark).empty(); })) << "both guards gone";
+}
 
 // A second copy started while another is full screen asks nothing: the
 // question would show under the full-screen window, and the answer go to
