@@ -173,7 +173,9 @@ TEST_P(SetupFullScreenTest, AnswerGivesTheRightOutcome)
     EXPECT_EQ(hooks::gameModeEntered, c.fullScreen ? 1 : 0);
     EXPECT_EQ(hooks::reshapedWidth, c.fullScreen ? 640 : 0) << "the window fits the mode";
     EXPECT_EQ(hooks::reshapedHeight, c.fullScreen ? 480 : 0);
-    EXPECT_EQ(hooks::timersArmed, c.fullScreen ? 1 : 0) << "signals are watched in game mode";
+    // In game mode the signals are watched, and the guard (beside the test,
+    // as beside the program) in case it ends.
+    EXPECT_EQ(hooks::timersArmed, c.fullScreen ? 2 : 0) << "signals and the guard are watched";
     if (c.modeTested) {
         ASSERT_EQ(hooks::gameModeString.size(), 11u);
         EXPECT_STREQ(hooks::gameModeString.data(), "640x480:16");
