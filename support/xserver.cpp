@@ -136,14 +136,19 @@ std::unique_ptr<XServer> XServer::startResettingXvfb(std::string* whyNot)
                   whyNot);
 }
 
-std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot)
+std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot, int depth)
 {
     if (geteuid() != 0) {
         *whyNot = "Xorg with the dummy driver needs root";
         return nullptr;
     }
     const std::string dir = makeTempDir();
-    writeFile(dir + "/xorg.conf", xorgDummyConfig);
+    std::string config = xorgDummyConfig;
+    for (const char* key : {"DefaultDepth 16", "Depth 16"}) {
+        const std::size_t at = config.find(key);
+        config.replace(at + std::strlen(key) - 2, 2, std::to_string(depth));
+    }
+    writeFile(dir + "/xorg.conf", config);
     // -sharevts and -novtswitch: the server stays on the virtual terminal
     // that is already showing and never switches, so running the tests on
     // a workstation leaves the user's screen alone.

@@ -18,8 +18,8 @@ class XServer {
     static std::unique_ptr<XServer> startResettingXvfb(std::string* whyNot);
     // Xorg with the dummy video driver, 16 bits per pixel, 1024x768 with a
     // 640x480 mode to switch to, and 800x600, 800x480 and 640x400 for other
-    // programs' switches. Needs root.
-    static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot);
+    // programs' switches, at `depth` bits instead of 16 when given. Needs root.
+    static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot, int depth = 16);
 
     ~XServer();
     XServer(const XServer&) = delete;

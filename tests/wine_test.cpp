@@ -179,6 +179,13 @@ class WineTest : public ::testing::Test {
                 &out);
         return withoutCr(out);
     }
+    // The primary display's mode as Windows reports it, "WxHxBITS".
+    std::string windowsMode()
+    {
+        std::string out;
+        runWine({wine, windowsBuild + "/window_text.exe", "--mode"}, server_->display(), &out);
+        return withoutCr(out);
+    }
     // "minimised" or "normal", as Windows holds the window.
     std::string windowState(const std::string& title)
     {
@@ -867,12 +874,26 @@ Window activateOtherWindow(XConnection& x)
 }
 
 // Alt+Tab in full screen: another window activated leaves the mode and
-// minimises the program; back in front, it switches to 640x480 again.
-TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItReturns)
+// minimises the program; back in front, it switches to 640x480 again. The
+// switch is to 16 bits per pixel, and the way back to the desktop's own
+// depth, on a 16-bit desktop and on a 32-bit one (an X server at depth 24).
+struct WineDesktopDepthCase {
+    const char* name;
+    int serverDepth;
+    int desktopBits; // as Windows reports the desktop's mode
+};
+
+class WineForegroundTest : public WineTest,
+                           public ::testing::WithParamInterface<WineDesktopDepthCase> {};
+
+TEST_P(WineForegroundTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItReturns)
 {
-    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
+    const WineDesktopDepthCase& c = GetParam();
+    startXorgDummyForTest(&server_, c.serverDepth); // 1024x768, and a real 640x480
     if (!server_)
         return;
+    const std::string desktopMode = "1024x768x" + std::to_string(c.desktopBits) + "\n";
+    ASSERT_EQ(windowsMode(), desktopMode);
     std::string why;
     std::unique_ptr<WindowManager> wm = WindowManager::startOpenbox(server_->display(), &why);
     ASSERT_TRUE(wm) << why;
@@ -880,9 +901,16 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
     const Window full = demo->x().waitForWindow(windowTitle, 30s);
     ASSERT_NE(full, 0u) << demo->process().err();
     ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
+    // Full screen at all means 16 bits per pixel in the program: it checks
+    // the mode it got, or opens its window. Wine emulates a depth the X
+    // server lacks for the process that asked alone: others see the X
+    // server's.
+    const std::string gameMode = "640x480x" + std::to_string(c.desktopBits) + "\n";
+    EXPECT_EQ(windowsMode(), gameMode);
 
     activateOtherWindow(demo->x());
     EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode while away";
+    EXPECT_EQ(windowsMode(), desktopMode);
     EXPECT_TRUE(waitUntil(20s, [&] { return windowState(windowTitle) == "minimised\n"; }));
     int x, y, width, height;
     demo->x().geometry(demo->x().frameOf(full), &x, &y, &width, &height);
@@ -891,6 +919,7 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
 
     EXPECT_EQ(restoreWindow(windowTitle), 0);
     EXPECT_TRUE(waitForMode(demo->x(), 640, 480)) << "640x480 again";
+    EXPECT_EQ(windowsMode(), gameMode);
     EXPECT_TRUE(waitUntil(20s, [&] { return windowState(windowTitle) == "normal\n"; }));
     const Window back = demo->x().waitForWindow(windowTitle, 20s);
     demo->x().geometry(demo->x().frameOf(back), &x, &y, &width, &height);
@@ -901,7 +930,13 @@ TEST_F(WineTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackUntilItRetu
 
     demo->expectQuitOnEscape(back);
     EXPECT_TRUE(waitForMode(demo->x(), 1024, 768)) << "the desktop mode after Escape";
+    EXPECT_EQ(windowsMode(), desktopMode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, WineForegroundTest,
+                         ::testing::Values(WineDesktopDepthCase{"Desktop16Bits", 16, 16},
+                                           WineDesktopDepthCase{"Desktop32Bits", 24, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two copies, the first full screen: one at a time holds it. The second
 // asks nothing (the question would show under the first's window), says so

@@ -13,10 +13,10 @@ const bool silentServersFail = [] {
 }();
 } // namespace
 
-void startXorgDummyForTest(std::unique_ptr<XServer>* server)
+void startXorgDummyForTest(std::unique_ptr<XServer>* server, int depth)
 {
     std::string why;
-    *server = XServer::startXorgDummy(&why);
+    *server = XServer::startXorgDummy(&why, depth);
     if (*server)
         return;
     if (underCi())

@@ -8,6 +8,8 @@
 //   window_text --state TITLE     prints "minimised" or "normal"
 //   window_text --all TITLE       prints each window of that title as
 //                                 "minimised" or "normal WxH+X+Y", in order
+//   window_text --mode            prints the primary display's mode as
+//                                 Windows reports it, "WxHxBITS"
 #include <windows.h>
 
 #include <algorithm>
@@ -67,6 +69,14 @@ int main(int argc, char** argv)
     const bool restore = argc == 3 && std::strcmp(argv[1], "--restore") == 0;
     const bool state = argc == 3 && std::strcmp(argv[1], "--state") == 0;
     const bool all = argc == 3 && std::strcmp(argv[1], "--all") == 0;
+    if (argc == 2 && std::strcmp(argv[1], "--mode") == 0) {
+        DEVMODEA mode = {};
+        mode.dmSize = sizeof mode;
+        if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+            return 1;
+        std::printf("%lux%lux%lu\n", mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel);
+        return 0;
+    }
     if (argc != 2 && !restore && !state && !all)
         return 2;
     const std::vector<HWND> windows = windowsTitled(argv[argc - 1]);
