@@ -174,24 +174,36 @@ TEST_F(InstalledTest, DebianPackageUnpacked)
     expectWorkingTree(dir_ + "/root/usr", "taravelle.6.gz");
 }
 // The same tree gives the same package bytes whatever the folder it is
-// built in, the umask, the time zone and the locale.
+// built in, the umask, the time zone, the locale and the user.
 TEST_F(InstalledTest, DebianPackageIsReproducible)
 {
+    if (geteuid() != 0) {
+        if (underCi())
+            FAIL() << "CI must run this as root, to build as another user";
+        GTEST_SKIP() << "needs root, to build as another user";
+    }
+    // Where the other user can write.
+    const TempDir other("/tmp");
+    chmod(other.path().c_str(), 0777);
     struct Build {
         std::string out, umask, tz, lang;
+        bool asNobody;
     };
-    const Build builds[] = {{dir_ + "/a", "022", "UTC", "C.UTF-8"},
-                            {dir_ + "/b/a/longer/path", "002", "Pacific/Chatham", "C"}};
-    std::vector<std::string> outs;
+    const Build builds[] = {{dir_ + "/a", "022", "UTC", "C.UTF-8", false},
+                            {dir_ + "/b/a/longer/path", "002", "Pacific/Chatham", "C", false},
+                            {other.path() + "/out", "077", "Asia/Kolkata", "C.UTF-8", true}};
     for (const Build& b : builds) {
+        std::vector<std::string> argv;
+        if (b.asNobody)
+            argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        for (const std::string& arg : std::vector<std::string>{
+                 "/usr/bin/env", "HOME=" + other.path(), "TZ=" + b.tz, "LANG=" + b.lang,
+                 "LC_ALL=" + b.lang, "/bin/sh", "-c",
+                 "umask " + b.umask + " && exec '" TARAVELLE_SOURCE_DIR "/scripts/build-deb' '" +
+                     b.out + "'"})
+            argv.push_back(arg);
         std::string out;
-        ASSERT_EQ(run({"/usr/bin/env", "TZ=" + b.tz, "LANG=" + b.lang, "LC_ALL=" + b.lang,
-                       "/bin/sh", "-c",
-                       "umask " + b.umask +
-                           " && exec '" TARAVELLE_SOURCE_DIR "/scripts/build-deb' '" + b.out + "'"},
-                      &out),
-                  0)
-            << out;
+        ASSERT_EQ(run(argv, &out), 0) << out;
     }
     for (const char* file :
          {"taravelle_" TARAVELLE_VERSION "_amd64.deb",
@@ -199,7 +211,8 @@ TEST_F(InstalledTest, DebianPackageIsReproducible)
           "taravelle_" TARAVELLE_VERSION ".tar.xz", "taravelle_" TARAVELLE_VERSION ".dsc"}) {
         const std::string first = readFile(builds[0].out + "/" + file);
         ASSERT_FALSE(first.empty()) << file;
-        EXPECT_TRUE(first == readFile(builds[1].out + "/" + file)) << file << " differs";
+        for (const Build& b : {builds[1], builds[2]})
+            EXPECT_TRUE(first == readFile(b.out + "/" + file)) << file << " differs in " << b.out;
     }
 }
 
