@@ -521,7 +521,7 @@ TEST_P(OtherKeyTest, ChangesNothing)
     EXPECT_TRUE(before == snapshot()) << "key code " << int(GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest, ::testing::ValuesIn(inertKeys),
+INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest, ::testing::ValuesIn(inertKeys()),
                          [](const auto& info) { return std::to_string(int(info.param.code)); });
 
 TEST_F(SceneTest, WireframeDrawsAllTwelveEdgesFarSideIncludedOnBlack)

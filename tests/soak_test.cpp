@@ -41,7 +41,7 @@ TEST(SoakTest, SurvivesRandomKeysAndResizes)
     for (const KeyCommand& command : keyCommands)
         if (command.key != keyEscape)
             keys.emplace_back(1, static_cast<char>(command.key));
-    for (const InertKey& key : inertKeys)
+    for (const InertKey& key : inertKeys())
         if (key.typed != nullptr)
             keys.emplace_back(key.typed);
     keys.insert(keys.end(), std::begin(inertSpecialKeys), std::end(inertSpecialKeys));

@@ -2,6 +2,10 @@
 // the soak's stream of key presses.
 #pragma once
 
+#include <vector>
+
+#include "src/input/keys.h"
+
 // A key as the toolkit hands it to the keyboard callback, and the key (or
 // chord) that types it on the test servers' keyboard, nullptr where none
 // does: codes past 127 and control codes no key gives alone.
@@ -10,7 +14,8 @@ struct InertKey {
     const char* typed;
 };
 
-inline constexpr InertKey inertKeys[] = {
+// Keys to try, among them some a later key command may take.
+inline constexpr InertKey keysToTry[] = {
     {'a', "a"},          {'A', "shift+a"},    {'q', "q"},      {'Q', "shift+q"},
     {'y', "y"},          {'n', "n"},          {'z', "z"},      {'Z', "shift+z"},
     {'0', "0"},          {'3', "3"},          {'9', "9"},      {'!', "shift+1"},
@@ -19,6 +24,21 @@ inline constexpr InertKey inertKeys[] = {
     {28, nullptr},       {255, nullptr},      {0, nullptr},    {49 + 128, nullptr},
     {50 + 128, nullptr}, {27 + 128, nullptr},
 };
+
+// keysToTry less the ones keyCommands gives a meaning to: a new key
+// command needs no change here.
+inline std::vector<InertKey> inertKeys()
+{
+    std::vector<InertKey> keys;
+    for (const InertKey& key : keysToTry) {
+        bool command = false;
+        for (const KeyCommand& c : keyCommands)
+            command = command || c.key == key.code;
+        if (!command)
+            keys.push_back(key);
+    }
+    return keys;
+}
 
 // Keys that reach the toolkit's special callback, which the demo leaves
 // unset, named as typed.
