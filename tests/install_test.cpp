@@ -197,8 +197,8 @@ TEST_F(InstalledTest, DebianPackageIsReproducible)
         if (b.asNobody)
             argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         for (const std::string& arg : std::vector<std::string>{
-                 "/usr/bin/env", "HOME=" + other.path(), "TZ=" + b.tz, "LANG=" + b.lang,
-                 "LC_ALL=" + b.lang, "/bin/sh", "-c",
+                 "/usr/bin/env", "HOME=" + other.path(), "TMPDIR=" + other.path(), "TZ=" + b.tz,
+                 "LANG=" + b.lang, "LC_ALL=" + b.lang, "/bin/sh", "-c",
                  "umask " + b.umask + " && exec '" TARAVELLE_SOURCE_DIR "/scripts/build-deb' '" +
                      b.out + "'"})
             argv.push_back(arg);
