@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Monitors, UserMonitorTest, ::testing::ValuesIn(cases),
 
 // ---- full screen on the user's monitor -----------------------------------
 
-enum class User { focus, pointer };                   // how the user's monitor is told
-enum class Ending { escape, term, kill, secondCopy }; // how full screen ends
+enum class User { focus, pointer };                          // how the user's monitor is told
+enum class Ending { escape, term, kill, crash, secondCopy }; // how full screen ends
 
 struct FullScreenCase {
     const char* name;
@@ -160,6 +160,8 @@ const FullScreenCase fullScreenCases[] = {
     {"FocusOnTheRightKill", &threeSizes, 2, User::focus, Ending::kill},
     {"PointerOnTheMiddleEscape", &threeSizes, 1, User::pointer, Ending::escape},
     {"FocusOnTheLeftTerm", &threeSizes, 0, User::focus, Ending::term},
+    {"PointerOnTheLeftCrash", &threeSizes, 0, User::pointer, Ending::crash},
+    {"FocusBelowCrash", &stacked, 1, User::focus, Ending::crash},
     {"PointerOnTheRightSecondCopy", &threeSizes, 2, User::pointer, Ending::secondCopy},
 };
 
@@ -329,10 +331,12 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
         }
         break;
     }
-    case Ending::kill: {
-        demo.process().kill(SIGKILL);
+    case Ending::kill:
+    case Ending::crash: { // the guard puts the mode back
+        const int sig = c.ending == Ending::kill ? SIGKILL : SIGSEGV;
+        demo.process().kill(sig);
         const ProcessResult r = demo.process().wait(20s);
-        EXPECT_TRUE(r.signaled && r.signal == SIGKILL) << r.exitCode << " " << r.signal;
+        EXPECT_TRUE(r.signaled && r.signal == sig) << r.exitCode << " " << r.signal;
         break;
     }
     case Ending::secondCopy: {
@@ -368,6 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<FullScreenCase>& info) {
                              return std::string(info.param.layout->name) + "_" + info.param.name;
                          });
+
+class HeldKeyboardTest : public MonitorsTest<int> {};
 
 // A driver that says it switched and shows the old mode: the mode is not
 // there, and the ordinary window opens, not a 640x480 one in a corner.
@@ -411,4 +417,31 @@ TEST_P(UnseenSwitchTest, GivesTheOrdinaryWindow)
 INSTANTIATE_TEST_SUITE_P(Monitors, UnseenSwitchTest, ::testing::Values(0, 1), [](const auto& info) {
     return std::string(info.param == 0 ? "PointerOnTheLeft" : "PointerOnTheRight");
 });
+
+// Another program holding the keyboard all along (an open menu): after
+// the wait, the window and its line, with no monitor switched.
+TEST_F(HeldKeyboardTest, GivesTheWindowWithItsLineAndNothingSwitched)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const std::string& display = server_->display();
+    std::string why;
+    ASSERT_TRUE(arrangeMonitors(display, threeSizes.places, threeSizes.primary, &why)) << why;
+    const std::vector<CrtcState> before = crtcStates(display);
+    XConnection holder(display);
+    ASSERT_EQ(XGrabKeyboard(holder.get(), DefaultRootWindow(holder.get()), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(holder.get(), False);
+    Demo demo(display, {"--fullscreen"});
+    const Window window = demo.waitForWindow();
+    ASSERT_NE(window, 0u) << demo.process().err();
+    EXPECT_EQ(demo.process().err(), "taravelle: another program holds the keyboard; opening the "
+                                    "window instead of full screen\n");
+    EXPECT_EQ(crtcStates(display), before);
+    XUngrabKeyboard(holder.get(), CurrentTime);
+    XSync(holder.get(), False);
+    demo.expectQuitOnEscape(window);
+    EXPECT_EQ(crtcStates(display), before);
+}
 } // namespace

@@ -210,6 +210,8 @@ bool enterGameMode(int width, int height)
     return false;
 }
 
+// Whether the screen shows more than one monitor (active CRTC): full
+// screen then switches the user's alone.
 bool severalMonitors()
 {
     Display* display = XOpenDisplay(nullptr);
