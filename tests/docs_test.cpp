@@ -572,11 +572,18 @@ enum class Check { console, keyTable, readmeSynopsis, manual, windowsReadme };
 struct DriftCase {
     const char* name;
     const char* document; // in the source tree
-    const char* from;
-    const char* to;
+    std::string from;
+    std::string to;
     Check check;
     std::vector<std::string> faults;
+    int dropLines = 0; // else `from` starts the lines dropped, and `to` is unused
 };
+
+// The last key, where a case drifts past the end of the keys, and how many
+// there are: a new key changes no case.
+const KeyHelp lastKey = keyHelp().back();
+const std::string keyCount = std::to_string(keyHelp().size());
+const std::string oneKeyLess = std::to_string(keyHelp().size() - 1);
 
 class DriftTest : public ::testing::TestWithParam<DriftCase> {};
 
@@ -586,7 +593,15 @@ TEST_P(DriftTest, IsFound)
     std::string text = readText(sourceDir / c.document);
     const size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.document << " no longer has: " << c.from;
-    text.replace(at, std::string(c.from).size(), c.to);
+    if (c.dropLines > 0) {
+        size_t end = at;
+        for (int i = 0; i < c.dropLines && end != std::string::npos; ++i)
+            end = text.find('\n', end) + 1;
+        ASSERT_NE(end, 0u) << c.document << " ends within the lines dropped";
+        text.erase(at, end - at);
+    } else {
+        text.replace(at, c.from.size(), c.to);
+    }
     std::vector<std::string> faults;
     switch (c.check) {
     case Check::console:
@@ -631,10 +646,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {noConsole}},
                       DriftCase{"ReadmeTableRowGone",
                                 "README.md",
-                                "| 2 | wireframe on/off |\n",
+                                "| " + lastKey.name + " | ",
                                 "",
                                 Check::keyTable,
-                                {"2 rows for 3 keys"}},
+                                {oneKeyLess + " rows for " + keyCount + " keys"},
+                                1},
                       DriftCase{"ReadmeTableAction",
                                 "README.md",
                                 "| 1 | antialiasing on/off:",
@@ -649,10 +665,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"the synopsis under \"## Command line\" is not --help's"}},
                       DriftCase{"ManualKeyGone",
                                 "data/taravelle.6",
-                                ".TP\n.B 2\nWireframe drawing on or off.\n",
+                                ".TP\n.B " + lastKey.name + "\n",
                                 "",
                                 Check::manual,
-                                {"2 KEYS for 3"}},
+                                {oneKeyLess + " KEYS for " + keyCount},
+                                3},
                       DriftCase{"ManualKeyText",
                                 "data/taravelle.6",
                                 ".B 1\nAntialiasing",
@@ -671,13 +688,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "  2       wire frame on/off",
                                 Check::windowsReadme,
                                 {"key 3: not \"  2       wireframe on/off...\""}},
-                      DriftCase{
-                          "WindowsReadmeOneMore",
-                          "packaging/README-windows.txt",
-                          "  2       wireframe on/off\n",
-                          "  2       wireframe on/off\n  3       culling on/off\n",
-                          Check::windowsReadme,
-                          {"after the keys, not an empty line: \"  3       culling on/off\""}}),
+                      DriftCase{"WindowsReadmeOneMore",
+                                "packaging/README-windows.txt",
+                                lastKey.line + "\n",
+                                lastKey.line + "\n  F9      nothing\n",
+                                Check::windowsReadme,
+                                {"after the keys, not an empty line: \"  F9      nothing\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
