@@ -1,5 +1,5 @@
 // The command line: the toolkit's options pass through; the program's own
-// are --help, --version, --fullscreen and --window.
+// are --help, --version, --fullscreen and --window (optionHelp).
 #ifndef TARAVELLE_OPTIONS_H
 #define TARAVELLE_OPTIONS_H
 
@@ -14,6 +14,18 @@ struct Options {
     const char* displayName = nullptr;    // -display's value, or nullptr for $DISPLAY
     const char* geometry = nullptr;       // -geometry's value as given, or nullptr
     bool indirect = false;                // -indirect, without -direct (the toolkit refuses both)
+};
+
+// The program's own options as --help shows them, in order: each one's
+// piece of the synopsis and its lines under "Options:" (--help and
+// --version, spelt as the platform has them, come after).
+struct OptionHelp {
+    const char* synopsis;
+    const char* usage;
+};
+inline constexpr OptionHelp optionHelp[] = {
+    {"[--fullscreen | --window]", "  --fullscreen      start full screen without asking\n"
+                                  "  --window          start in a window without asking\n"},
 };
 
 // A command line read without acting on it.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/options.h"
 #include "input/keys.h"
 
 namespace {
@@ -10,6 +11,17 @@ bool writeAll(std::FILE* out, std::initializer_list<const char*> parts)
 {
     for (const char* part : parts) {
         if (std::fputs(part, out) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Each option's piece of the synopsis, then a space; or its lines.
+bool writeOptions(std::FILE* out, bool synopsis)
+{
+    for (const OptionHelp& option : optionHelp) {
+        if (std::fputs(synopsis ? option.synopsis : option.usage, out) < 0 ||
+            (synopsis && std::fputs(" ", out) < 0))
             return false;
     }
     return true;
@@ -28,7 +40,8 @@ bool writeKeys(std::FILE* out)
 bool writeUsage(std::FILE* out)
 {
     const UsagePieces& p = platformUsage;
-    return writeAll(out, {"Usage: taravelle [--fullscreen | --window] [toolkit options]\n"
+    return writeAll(out, {"Usage: taravelle "}) && writeOptions(out, true) &&
+           writeAll(out, {"[toolkit options]\n"
                           "       taravelle ",
                           p.synopsisHelp,
                           " | --version\n"
@@ -37,12 +50,9 @@ bool writeUsage(std::FILE* out)
                           p.startQuestion,
                           "\n"
                           "Keys:\n"}) &&
-           writeKeys(out) &&
-           writeAll(out, {"\n", p.fullScreenNotes,
-                          "Options:\n"
-                          "  --fullscreen      start full screen without asking\n"
-                          "  --window          start in a window without asking\n",
-                          p.helpOption,
+           writeKeys(out) && writeAll(out, {"\n", p.fullScreenNotes, "Options:\n"}) &&
+           writeOptions(out, false) &&
+           writeAll(out, {p.helpOption,
                           "  --version         show the version and exit\n"
                           "\n"
                           "Toolkit options:\n",
