@@ -118,7 +118,16 @@ char indirectRendering(Display* display)
 [[noreturn]] void holdDisplay(int link)
 {
     alarm(displayAnswerMs / 1000 + 1);
+    // A server resetting as its last client left closes a connection that
+    // comes meanwhile: asked again, for a second at most.
+    const char* name = std::getenv("DISPLAY");
     Display* display = XOpenDisplay(nullptr);
+    for (int tries = 1; display == nullptr && name != nullptr && *name != '\0' && tries < 20;
+         ++tries) {
+        const timespec pause = {0, 50 * 1000000L};
+        nanosleep(&pause, nullptr);
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr)
         _exit(1);
     const char word = indirectAsked ? indirectRendering(display) : displayHeld;
