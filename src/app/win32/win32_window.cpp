@@ -84,10 +84,14 @@ bool driverDrawsWindowOf(int, int, char*, int)
 namespace {
 // The full-screen window while another program has the foreground: the
 // desktop's mode is back and the window minimised, as Windows games do.
-HWND window = nullptr;
-WNDPROC toolkitWindowProc = nullptr;
-DEVMODEA gameMode = {};
-bool away = false;
+// The window's state, all of it in one value.
+struct Foreground {
+    HWND window = nullptr;
+    WNDPROC toolkitWindowProc = nullptr;
+    DEVMODEA gameMode = {};
+    bool away = false;
+};
+Foreground foreground;
 
 // Whether the window's monitor still shows the program's mode: the program
 // that has the foreground now may have switched it already. The monitor's
@@ -97,40 +101,41 @@ bool monitorShowsGameMode()
 {
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    if (!GetMonitorInfoA(MonitorFromWindow(foreground.window, MONITOR_DEFAULTTOPRIMARY), &monitor))
         return true;
     const RECT& r = monitor.rcMonitor;
-    return r.right - r.left == static_cast<LONG>(gameMode.dmPelsWidth) &&
-           r.bottom - r.top == static_cast<LONG>(gameMode.dmPelsHeight);
+    return r.right - r.left == static_cast<LONG>(foreground.gameMode.dmPelsWidth) &&
+           r.bottom - r.top == static_cast<LONG>(foreground.gameMode.dmPelsHeight);
 }
 
 void leaveForeground()
 {
-    away = true;
+    foreground.away = true;
     if (monitorShowsGameMode())
         restoreDesktopMode(); // never another program's switch
-    ShowWindow(window, SW_MINIMIZE);
+    ShowWindow(foreground.window, SW_MINIMIZE);
 }
 
 void returnToForeground()
 {
-    away = false;
-    ChangeDisplaySettingsExA(displayDevice(), &gameMode, nullptr, CDS_FULLSCREEN, nullptr);
-    ShowWindow(window, SW_RESTORE);
+    foreground.away = false;
+    ChangeDisplaySettingsExA(displayDevice(), &foreground.gameMode, nullptr, CDS_FULLSCREEN,
+                             nullptr);
+    ShowWindow(foreground.window, SW_RESTORE);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    GetMonitorInfoA(MonitorFromWindow(foreground.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& r = monitor.rcMonitor;
-    SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    SetWindowPos(foreground.window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_SHOWWINDOW);
 }
 
 LRESULT CALLBACK windowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ACTIVATEAPP && fullScreen) {
-        if (!wParam && !away)
+        if (!wParam && !foreground.away)
             leaveForeground();
-        else if (wParam && away)
+        else if (wParam && foreground.away)
             returnToForeground();
     } else if (message == WM_DPICHANGED && !fullScreen) {
         // Moved to a monitor of another DPI: the size the system suggests
@@ -140,7 +145,7 @@ LRESULT CALLBACK windowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    return CallWindowProcA(toolkitWindowProc, w, message, wParam, lParam);
+    return CallWindowProcA(foreground.toolkitWindowProc, w, message, wParam, lParam);
 }
 
 // One -geometry offset, "+X", "-X", "+-X" or "--X", read from `*text`:
@@ -172,15 +177,16 @@ void placeFrameFromTheFarEdges(const char* offsets, int width, int height)
     if (!fromRight && !fromBottom)
         return;
     RECT frame = {}, client = {};
-    GetWindowRect(window, &frame);
-    GetClientRect(window, &client);
+    GetWindowRect(foreground.window, &frame);
+    GetClientRect(foreground.window, &client);
     const int frameWidth = width + (frame.right - frame.left) - client.right;
     const int frameHeight = height + (frame.bottom - frame.top) - client.bottom;
     const int left = fromRight ? glutGet(GLUT_SCREEN_WIDTH) - static_cast<int>(x) - frameWidth
                                : static_cast<int>(frame.left);
     const int top = fromBottom ? glutGet(GLUT_SCREEN_HEIGHT) - static_cast<int>(y) - frameHeight
                                : static_cast<int>(frame.top);
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(foreground.window, nullptr, left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The window's DPI, 96 where Windows cannot tell it per window (before
@@ -199,24 +205,24 @@ unsigned dpiOf(HWND w)
 
 void presentWindow(const Options& options)
 {
-    window = WindowFromDC(wglGetCurrentDC());
-    toolkitWindowProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
+    foreground.window = WindowFromDC(wglGetCurrentDC());
+    foreground.toolkitWindowProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(foreground.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc)));
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) {
         glutSetWindowTitle(programTitle);
-        gameMode.dmSize = sizeof gameMode;
-        EnumDisplaySettingsA(displayDevice(), ENUM_CURRENT_SETTINGS, &gameMode);
-        gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+        foreground.gameMode.dmSize = sizeof foreground.gameMode;
+        EnumDisplaySettingsA(displayDevice(), ENUM_CURRENT_SETTINGS, &foreground.gameMode);
+        foreground.gameMode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
         return;
     }
     // Ctrl+C and the other console events end the program as Windows'
     // own handler does, in the window too (Wine 8 has no such default).
     restoreModeBeforeEnding();
     // The default size is in pixels at 96 DPI, the system's 100 %.
-    const unsigned dpi = dpiOf(window);
+    const unsigned dpi = dpiOf(foreground.window);
     const WindowGeometry geometry = readGeometry(options.geometry);
     RECT client = {};
-    GetClientRect(window, &client);
+    GetClientRect(foreground.window, &client);
     int width = client.right, height = client.bottom;
     if (!geometry.sized && dpi != USER_DEFAULT_SCREEN_DPI) {
         width = MulDiv(client.right, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);

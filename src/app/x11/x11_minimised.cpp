@@ -21,37 +21,42 @@
 namespace {
 const unsigned checkMs = 100; // how soon a new state is acted on
 
-Display* connection = nullptr; // ours, beside the toolkit's
-Window watched = None;
-bool stateRead = false;  // whether the watched window's state has been read
-bool unviewable = false; // mapped, but an ancestor (the frame) is not
+// The watch, all of it in one value.
+struct Watch {
+    Display* connection = nullptr; // ours, beside the toolkit's
+    Window watched = None;
+    bool stateRead = false;  // whether the watched window's state has been read
+    bool unviewable = false; // mapped, but an ancestor (the frame) is not
+};
+Watch watch;
 
 // Whether the window is mapped under a frame that is not.
 bool readUnviewable()
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(connection, watched, &attributes) != 0 &&
+    return XGetWindowAttributes(watch.connection, watch.watched, &attributes) != 0 &&
            attributes.map_state == IsUnviewable;
 }
 
 bool onAnotherDesktop()
 {
     const unsigned long allDesktops = 0xFFFFFFFF;
-    const std::vector<unsigned long> own =
-        readItems(connection, watched, atomsOf(connection).netWmDesktop, XA_CARDINAL);
+    const std::vector<unsigned long> own = readItems(
+        watch.connection, watch.watched, atomsOf(watch.connection).netWmDesktop, XA_CARDINAL);
     const std::vector<unsigned long> current =
-        readItems(connection, DefaultRootWindow(connection), atomsOf(connection).netCurrentDesktop,
-                  XA_CARDINAL);
+        readItems(watch.connection, DefaultRootWindow(watch.connection),
+                  atomsOf(watch.connection).netCurrentDesktop, XA_CARDINAL);
     return own.size() == 1 && current.size() == 1 && own[0] != allDesktops && own[0] != current[0];
 }
 
 bool hiddenByWindowManager()
 {
-    if (unviewable || windowManagerState(connection, watched) == IconicState || onAnotherDesktop())
+    if (watch.unviewable || windowManagerState(watch.connection, watch.watched) == IconicState ||
+        onAnotherDesktop())
         return true;
-    for (const unsigned long atom :
-         readItems(connection, watched, atomsOf(connection).netWmState, XA_ATOM)) {
-        if (atom == atomsOf(connection).netWmStateHidden)
+    for (const unsigned long atom : readItems(watch.connection, watch.watched,
+                                              atomsOf(watch.connection).netWmState, XA_ATOM)) {
+        if (atom == atomsOf(watch.connection).netWmStateHidden)
             return true;
     }
     return false;
@@ -59,27 +64,28 @@ bool hiddenByWindowManager()
 
 bool watchedProperty(const XPropertyEvent& event)
 {
-    const Atoms& atoms = atomsOf(connection);
-    if (event.window == watched)
+    const Atoms& atoms = atomsOf(watch.connection);
+    if (event.window == watch.watched)
         return event.atom == atoms.wmState || event.atom == atoms.netWmState ||
                event.atom == atoms.netWmDesktop;
-    return event.window == DefaultRootWindow(connection) && event.atom == atoms.netCurrentDesktop;
+    return event.window == DefaultRootWindow(watch.connection) &&
+           event.atom == atoms.netCurrentDesktop;
 }
 
 // Timer callback: acts on the state when it has changed, or is not yet known.
 void checkMinimised(int)
 {
-    bool changed = !stateRead;
-    while (XPending(connection) > 0) {
+    bool changed = !watch.stateRead;
+    while (XPending(watch.connection) > 0) {
         XEvent event;
-        XNextEvent(connection, &event);
+        XNextEvent(watch.connection, &event);
         changed = changed || (event.type == PropertyNotify && watchedProperty(event.xproperty));
     }
     const bool nowUnviewable = readUnviewable();
-    changed = changed || nowUnviewable != unviewable;
-    unviewable = nowUnviewable;
+    changed = changed || nowUnviewable != watch.unviewable;
+    watch.unviewable = nowUnviewable;
     if (changed) {
-        stateRead = true;
+        watch.stateRead = true;
         idleOnlyWhileNotMinimised(hiddenByWindowManager());
     }
     glutTimerFunc(checkMs, checkMinimised, 0);
@@ -88,21 +94,21 @@ void checkMinimised(int)
 
 void pauseWhileMinimised(Display* display, Window window)
 {
-    if (connection == nullptr) {
-        connection = XOpenDisplay(DisplayString(display));
-        if (connection == nullptr)
-            return;          // the toolkit's connection is there: it goes on unwatched
-        atomsOf(connection); // interned once, before the events name them
-        XSelectInput(connection, DefaultRootWindow(connection), PropertyChangeMask);
+    if (watch.connection == nullptr) {
+        watch.connection = XOpenDisplay(DisplayString(display));
+        if (watch.connection == nullptr)
+            return;                // the toolkit's connection is there: it goes on unwatched
+        atomsOf(watch.connection); // interned once, before the events name them
+        XSelectInput(watch.connection, DefaultRootWindow(watch.connection), PropertyChangeMask);
         // The first check comes once the loop runs, after main has set the
         // idle callback: a window that starts minimised is then held still.
         glutTimerFunc(0, checkMinimised, 0);
     }
     // A window watched before is being replaced: its events are told apart
     // by the window's number.
-    watched = window;
-    stateRead = false;
-    unviewable = false;
-    XSelectInput(connection, window, PropertyChangeMask);
-    XFlush(connection);
+    watch.watched = window;
+    watch.stateRead = false;
+    watch.unviewable = false;
+    XSelectInput(watch.connection, window, PropertyChangeMask);
+    XFlush(watch.connection);
 }
