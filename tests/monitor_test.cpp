@@ -139,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Monitors, UserMonitorTest, ::testing::ValuesIn(cases),
                          });
 
 // ---- full screen on the user's monitor -----------------------------------
+// Each layout with the focus, and then the pointer alone, on each monitor.
 
 enum class User { focus, pointer };                          // how the user's monitor is told
 enum class Ending { escape, term, kill, crash, secondCopy }; // how full screen ends
@@ -155,6 +156,10 @@ const FullScreenCase fullScreenCases[] = {
     {"FocusOnTheLeftEscape", &sideBySide, 0, User::focus, Ending::escape},
     {"PointerOnTheRightTerm", &sideBySide, 1, User::pointer, Ending::term},
     {"FocusOnTheRightKill", &sideBySide, 1, User::focus, Ending::kill},
+    {"PointerOnTheLeftCrash", &sideBySide, 0, User::pointer, Ending::crash},
+    {"FocusAboveTerm", &stacked, 0, User::focus, Ending::term},
+    {"PointerBelowKill", &stacked, 1, User::pointer, Ending::kill},
+    {"FocusOnTheMiddleSecondCopy", &threeSizes, 1, User::focus, Ending::secondCopy},
     {"FocusBelowEscape", &stacked, 1, User::focus, Ending::escape},
     {"PointerAboveSecondCopy", &stacked, 0, User::pointer, Ending::secondCopy},
     {"FocusOnTheRightKill", &threeSizes, 2, User::focus, Ending::kill},
