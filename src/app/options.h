@@ -37,7 +37,7 @@ struct CommandLine {
     // When refused, the one-line message: before, argument and after it.
     const char* before = "";
     const char* argument = "";
-    char after[64] = "";
+    char after[96] = ""; // room for two 64-bit sizes
 };
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
