@@ -281,7 +281,10 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
         others.push_back(shownOn(desktop.x, c.layout->places[i]));
 
     const ProcessMark mark;
-    Demo demo(display, {"--fullscreen"}, {mark.entry()});
+    // No core file from the crash asked for.
+    const std::vector<std::string> noCore = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""};
+    Demo demo(display, {"--fullscreen"}, {mark.entry()},
+              c.ending == Ending::crash ? noCore : std::vector<std::string>{});
     const std::vector<CrtcState> during = switchedOn(before, c.monitor);
     ASSERT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == during; }))
         << describe(crtcStates(display)) << demo.process().err();
@@ -338,10 +341,13 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
     }
     case Ending::kill:
     case Ending::crash: { // the guard puts the mode back
-        const int sig = c.ending == Ending::kill ? SIGKILL : SIGSEGV;
-        demo.process().kill(sig);
+        demo.process().kill(c.ending == Ending::kill ? SIGKILL : SIGSEGV);
         const ProcessResult r = demo.process().wait(20s);
-        EXPECT_TRUE(r.signaled && r.signal == sig) << r.exitCode << " " << r.signal;
+        ASSERT_FALSE(r.timedOut) << "the program must end";
+        // The sanitizers' build reports a crash and exits instead.
+        if (c.ending == Ending::kill) {
+            EXPECT_TRUE(r.signaled && r.signal == SIGKILL) << r.exitCode << " " << r.signal;
+        }
         break;
     }
     case Ending::secondCopy: {
