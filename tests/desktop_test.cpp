@@ -21,6 +21,7 @@ std::string noNamespace; // why the suite could not get its namespace
 // The output as the outer screen shows it: 1024x768 logical pixels, at the
 // case's scale where the compositor shows its device pixels.
 int outputWidth = 1024, outputHeight = 768;
+int outputCount = 1; // side by side, left to right
 const int outerMargin = compositorOuterMargin;
 const char emulationMark[] = "_XWAYLAND_RANDR_EMU_MONITOR_RECTS";
 
@@ -31,6 +32,7 @@ struct DesktopCase {
     // Pixels of the outer screen per logical pixel: nested mutter in its
     // fractional-scaling layout shows its output at the logical size.
     int shown = 1;
+    int pointerOn = 1; // with several outputs, the one the user is on
 };
 
 // The mapped children of the root, "WxH" each, for failure messages.
@@ -67,11 +69,15 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
         std::string why;
         outputWidth = 1024 * GetParam().shown;
         outputHeight = 768 * GetParam().shown;
+        outputCount = GetParam().scale.outputs;
         compositor_ = Compositor::start(GetParam().kind, &why, GetParam().scale);
         ASSERT_TRUE(compositor_) << why;
         outer_ = std::make_unique<XConnection>(compositor_->outerDisplay());
         Window output = 0;
-        waitUntil(20s, [&] { return (output = outer_->windowSized(outputWidth, outputHeight)); });
+        // Nested mutter shows all its monitors in one window.
+        const int hostWidth =
+            outputWidth * (GetParam().kind == CompositorKind::mutter ? outputCount : 1);
+        waitUntil(20s, [&] { return (output = outer_->windowSized(hostWidth, outputHeight)); });
         ASSERT_NE(output, 0u) << "no " << outputWidth << "x" << outputHeight
                               << " output window on the outer screen; windows: "
                               << windowSizes(*outer_);
@@ -100,11 +106,12 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
         return std::make_unique<Demo>(compositor_->display(), args, env);
     }
 
-    // What the compositor shows: its output, at the outer screen's origin.
-    Image screen()
+    // What the compositor shows: its output, at the outer screen's origin;
+    // with several, output `index`, to the right of those before it.
+    Image screen(int index = 0)
     {
-        return part(outer_->grab(DefaultRootWindow(outer_->get())), 0, 0, outputWidth,
-                    outputHeight);
+        return part(outer_->grab(DefaultRootWindow(outer_->get())), index * outputWidth, 0,
+                    outputWidth, outputHeight);
     }
 
     // Keys go in on the outer server, to the surface the compositor gives
@@ -318,16 +325,16 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
 
     // Full screen as this desktop shows it: the whole output, the cube in
     // its middle and black to its corners (no panel, no other window).
-    Image expectFullScreen()
+    Image expectFullScreen(int output = 0)
     {
         // Weston draws the pointer over a full-screen window wherever it
         // last saw it, the output's origin at first: it goes over the
         // cube, whose middle is drawn anyway.
-        outer_->movePointer(outputWidth / 2, outputHeight / 2);
+        outer_->movePointer(output * outputWidth + outputWidth / 2, outputHeight / 2);
         Image img;
         Box b{};
         const bool filled = waitUntil(20s, [&] {
-            img = screen();
+            img = screen(output);
             b = boxAroundDrawn(img, black);
             const Census corners[4] = {census(img, 0, 0, 32, 32),
                                        census(img, outputWidth - 32, 0, 32, 32),
@@ -654,6 +661,114 @@ TEST_P(ScaledDesktopTest, WindowAndFullScreenAtTheOutputsScale)
     expectEscapeEnds(*demo, outputWidth / 2, outputHeight / 2, report);
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
+
+// Two outputs side by side, the pointer on one, as a user whose terminal
+// is there starts the demo: the compositor, which alone knows where the
+// user is (an X program sees neither the pointer over Wayland windows nor
+// those windows), opens the window there, and full screen fills that
+// output; the other output shows no cube either time. Xwayland's own
+// pointer starts in the middle of its root, on the second output: the
+// cases with the user on the first tell the compositor's choice from it.
+// Nested mutter, on two busy processors, put the window of a user on its
+// second monitor on the first about one time in eight: it is asked only
+// with the user on the first (docs/desktops.md).
+class MonitorsDesktopTest : public DesktopTest {
+  protected:
+    // The pointer over the middle of output `index`, once the compositor
+    // has seen it there where it draws the pointer into the output, over
+    // `desktop`, that output as it was with the pointer elsewhere.
+    void pointerOn(int index, const Image& desktop)
+    {
+        const int x = outputWidth / 2, y = outputHeight / 2;
+        outer_->movePointer(index * outputWidth + x, y);
+        if (!compositor_->drawsPointer())
+            return;
+        const bool drawn = waitUntil(10s, [&] {
+            const Image img = screen(index);
+            for (int py = y; py < y + 8; ++py) {
+                for (int px = x; px < x + 8; ++px) {
+                    if (!(img.at(px, py) == desktop.at(px, py)))
+                        return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_TRUE(drawn) << "the pointer never showed on output " << index;
+    }
+    // Output `index` settles with no face pixels that `before` did not
+    // show there (weston's panel has some of its own, and weston fades a
+    // closed window out).
+    void expectNoCubeOn(int index, const Image& before)
+    {
+        Box b{};
+        EXPECT_TRUE(waitUntil(10s,
+                              [&] {
+                                  b = cubeOn(screen(index), before);
+                                  return b.maxX < 0;
+                              }))
+            << "the cube shows on output " << index << " too, in (" << b.minX << ", " << b.minY
+            << ")-(" << b.maxX << ", " << b.maxY << ")";
+    }
+};
+
+TEST_P(MonitorsDesktopTest, WindowAndFullScreenOnTheOutputWithThePointer)
+{
+    const int output = GetParam().pointerOn, other = 1 - output;
+    const std::string report = expectedReport(driverStrings(compositor_->display()));
+    Image desktops[2];
+    for (const int i : {0, 1}) {
+        ASSERT_TRUE(waitUntil(20s,
+                              [&] {
+                                  desktops[i] = screen(i);
+                                  return compositor_->desktopDrawn(desktops[i]);
+                              }))
+            << "no desktop drawn on output " << i;
+    }
+    pointerOn(output, desktops[output]);
+    {
+        auto demo = startDemo({"--window"});
+        const Window w = demo->waitForWindow();
+        ASSERT_NE(w, 0u) << demo->process().err();
+        EXPECT_EQ(demo->waitForOutput(report.size()), report);
+        Box b{};
+        const bool shown = waitUntil(20s, [&] {
+            b = cubeOn(screen(output), desktops[output]);
+            return b.maxX >= 0 && b.maxY - b.minY > 50;
+        });
+        EXPECT_TRUE(shown) << "no cube on the output with the pointer";
+        expectNoCubeOn(other, desktops[other]);
+        const int cx = output * outputWidth + (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
+        ASSERT_TRUE(focusWindow(*demo, w, cx, cy));
+        expectEscapeEnds(*demo, cx, cy, report);
+        // Gone from the desktop before the next one opens.
+        expectNoCubeOn(output, desktops[output]);
+    }
+    pointerOn(output, desktops[output]);
+    auto demo = startDemo({"--fullscreen"});
+    expectFullScreen(output);
+    expectNoCubeOn(other, desktops[other]);
+    expectEscapeEnds(*demo, output * outputWidth + outputWidth / 2, outputHeight / 2, report);
+    EXPECT_TRUE(compositor_->running()) << compositor_->log();
+}
+
+CompositorScale twoOutputs(int secondScale)
+{
+    CompositorScale s;
+    s.outputs = 2;
+    s.secondScale = secondScale;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoOutputs, MonitorsDesktopTest,
+    ::testing::Values(DesktopCase{"weston_two", CompositorKind::weston, twoOutputs(0), 1, 1},
+                      DesktopCase{"kwin_two", CompositorKind::kwin, twoOutputs(0), 1, 1},
+                      DesktopCase{"weston_two_first", CompositorKind::weston, twoOutputs(0), 1, 0},
+                      DesktopCase{"kwin_two_first", CompositorKind::kwin, twoOutputs(0), 1, 0},
+                      DesktopCase{"mutter_two_first", CompositorKind::mutter, twoOutputs(0), 1, 0},
+                      DesktopCase{"mutter_two_scales_first", CompositorKind::mutter, twoOutputs(2),
+                                  1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // weston scales X11 programs itself; KWin as Plasma runs it with X11
 // programs scaling themselves, mutter as GNOME runs it at 200 % (Xft.dpi

@@ -455,4 +455,114 @@ TEST_F(HeldKeyboardTest, GivesTheWindowWithItsLineAndNothingSwitched)
     demo.expectQuitOnEscape(window);
     EXPECT_EQ(crtcStates(display), before);
 }
+
+// The demo's window, on the same server with no window manager: 100 pixels
+// right of and below the corner of the monitor the user is on, or where
+// -geometry's offsets put it on the root window.
+struct PlaceCase {
+    const char* name;
+    const Layout* layout;
+    MonitorPlace focused; // width 0: no window
+    int pointerX, pointerY;
+    std::vector<std::string> args;
+    int x, y, width; // the window's on the root
+};
+
+const PlaceCase placeCases[] = {
+    {"FocusOnTheRight", &sideBySide, {1100, 100, 300, 200}, 10, 10, {}, 1124, 100, 350},
+    {"FocusOnTheLeftPointerOnTheRight",
+     &sideBySide,
+     {100, 100, 300, 200},
+     1500,
+     10,
+     {},
+     100,
+     100,
+     350},
+    {"PointerOnTheRight", &sideBySide, {}, 1500, 10, {}, 1124, 100, 350},
+    {"PointerOnTheLeft", &sideBySide, {}, 10, 10, {}, 100, 100, 350},
+    {"FocusBelow", &stacked, {100, 900, 300, 200}, 10, 10, {}, 100, 868, 350},
+    {"SizeOnlyFocusOnTheRight",
+     &sideBySide,
+     {1100, 100, 300, 200},
+     10,
+     10,
+     {"-geometry", "200x200"},
+     1124,
+     100,
+     200},
+    {"OffsetsStayOnTheRoot",
+     &sideBySide,
+     {1100, 100, 300, 200},
+     1500,
+     10,
+     {"-geometry", "+50+60"},
+     50,
+     60,
+     350},
+    {"OffsetsOnTheRightMonitor",
+     &sideBySide,
+     {100, 100, 300, 200},
+     10,
+     10,
+     {"-geometry", "+1500+60"},
+     1500,
+     60,
+     350},
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.layout->name << "_" << c.name;
+}
+
+using WindowPlaceTest = MonitorsTest<PlaceCase>;
+
+TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const PlaceCase& c = GetParam();
+    std::string why;
+    ASSERT_TRUE(arrangeMonitors(server_->display(), c.layout->places, c.layout->primary, &why))
+        << why;
+    XConnection x(server_->display());
+    Display* d = x.get();
+    const Window root = DefaultRootWindow(d);
+    Window terminal = None; // stands for the window the program is started from
+    if (c.focused.width > 0) {
+        terminal = XCreateSimpleWindow(d, root, c.focused.x, c.focused.y,
+                                       static_cast<unsigned>(c.focused.width),
+                                       static_cast<unsigned>(c.focused.height), 0, 0, 0);
+        XMapWindow(d, terminal);
+        XSync(d, False);
+        ASSERT_TRUE(waitUntil(5s, [&] { return x.viewable(terminal); }));
+        XSetInputFocus(d, terminal, RevertToPointerRoot, CurrentTime);
+    } else {
+        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+    XWarpPointer(d, None, root, 0, 0, 0, 0, c.pointerX, c.pointerY);
+    XSync(d, False);
+
+    std::vector<std::string> args = {"--window"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Demo demo(server_->display(), args);
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    int left = 0, top = 0, width = 0, height = 0;
+    demo.x().geometry(w, &left, &top, &width, &height);
+    EXPECT_EQ(left, c.x);
+    EXPECT_EQ(top, c.y);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.width);
+    demo.expectQuitOnEscape(w);
+    if (terminal != None)
+        XDestroyWindow(d, terminal);
+    XSync(d, False);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, WindowPlaceTest, ::testing::ValuesIn(placeCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                             return std::string(info.param.layout->name) + "_" + info.param.name;
+                         });
 } // namespace

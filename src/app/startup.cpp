@@ -23,6 +23,7 @@ void openWindow(const Options& options)
     startChoice = options.start;
     setupFullScreen(options);
     if (glutGetWindow() == 0) { // not full screen, and no window left by trying
+        placeWindow(options);
         glutCreateWindow(programTitle);
         presentWindow(options);
     }

@@ -30,6 +30,13 @@ extern const unsigned long largestWindow;
 // pixels; when not, `limit` names its largest ("16384x16384").
 bool driverDrawsWindowOf(int width, int height, char* limit, int size);
 
+// Just before the ordinary window is created: where it opens. 100 pixels
+// right of and below the top-left corner of the monitor the user is on,
+// or wherever the desktop places it where only the desktop knows that
+// monitor; -geometry's offsets, when it gives them, as the window system
+// reads them.
+void placeWindow(const Options& options);
+
 // The window is up and current, the game-mode one or the ordinary one:
 // tells the desktop what it is and fits it to the desktop's ways. The
 // ordinary window is placed by -geometry and its default size, 350x350 at

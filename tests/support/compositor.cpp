@@ -154,7 +154,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     const std::string factor = std::to_string(scale.scale);
     // Nested mutter in its fractional-scaling layout shows the logical size.
     const int shown = kind == CompositorKind::mutter && scale.framebuffer ? 1 : scale.scale;
-    c->outer_ = XServer::startXvfb(whyNot, 1024 * shown + compositorOuterMargin,
+    const std::string outputs = std::to_string(scale.outputs);
+    c->outer_ = XServer::startXvfb(whyNot, 1024 * shown * scale.outputs + compositorOuterMargin,
                                    768 * shown + compositorOuterMargin);
     if (!c->outer_)
         return nullptr;
@@ -179,8 +180,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
         c->process_ = std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
                                      "--socket=" + c->socket_, "--width=1024", "--height=768",
-                                     "--scale=" + factor, "--idle-time=0",
-                                     "--config=" + home + "/weston.ini"},
+                                     "--scale=" + factor, "--output-count=" + outputs,
+                                     "--idle-time=0", "--config=" + home + "/weston.ini"},
             env);
         break;
     case CompositorKind::kwin: {
@@ -238,6 +239,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
                                                                "768",
                                                                "--scale",
                                                                factor,
+                                                               "--output-count",
+                                                               outputs,
                                                                "--xwayland",
                                                                "--xwayland-fd",
                                                                std::to_string(fsSocket),
@@ -256,7 +259,13 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     case CompositorKind::mutter:
         env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" +
                       std::to_string(height));
-        env.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + factor);
+        env.push_back("MUTTER_DEBUG_NUM_DUMMY_MONITORS=" + outputs);
+        env.push_back(
+            "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" +
+            (scale.outputs == 1
+                 ? factor
+                 : factor + "," +
+                       std::to_string(scale.secondScale != 0 ? scale.secondScale : scale.scale)));
         if (scale.framebuffer || scale.nativeXwayland) {
             // Experimental features through a keyfile settings backend.
             std::string features = "'scale-monitor-framebuffer'";
@@ -274,6 +283,9 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
         break;
     }
     if (!c->waitForXwayland(before, whyNot))
+        return nullptr;
+    if (scale.outputs > 1 && kind != CompositorKind::mutter &&
+        !c->placeOutputs(scale.outputs, width, height, whyNot))
         return nullptr;
     if (scale.xftDpi) {
         Display* dpy = XOpenDisplay(c->display_.c_str());
@@ -354,6 +366,40 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
         return false;
     }
     return true;
+}
+
+bool Compositor::placeOutputs(int count, int width, int height, std::string* whyNot)
+{
+    XConnection x(outer_->display());
+    std::vector<Window> windows;
+    waitUntil(20s, [&] {
+        windows.clear();
+        for (Window w : x.children(DefaultRootWindow(x.get()))) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable &&
+                a.width == width && a.height == height)
+                windows.push_back(w);
+        }
+        return static_cast<int>(windows.size()) == count;
+    });
+    if (static_cast<int>(windows.size()) != count) {
+        *whyNot = "not " + std::to_string(count) + " output windows on the outer screen";
+        return false;
+    }
+    // Made in the outputs' order, the numbers growing.
+    std::sort(windows.begin(), windows.end());
+    for (int i = 0; i < count; ++i)
+        XMoveWindow(x.get(), windows[static_cast<std::size_t>(i)], i * width, 0);
+    XSync(x.get(), False);
+    return waitUntil(20s, [&] {
+        for (int i = 0; i < count; ++i) {
+            int left = 0, top = 0, w = 0, h = 0;
+            x.geometry(windows[static_cast<std::size_t>(i)], &left, &top, &w, &h);
+            if (left != i * width || top != 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool Compositor::desktopDrawn(const Image& output) const

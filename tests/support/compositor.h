@@ -29,6 +29,11 @@ struct CompositorScale {
     // on top of it its native Xwayland scaling (mutter 47 and later).
     bool framebuffer = false;
     bool nativeXwayland = false;
+    // Outputs side by side, 1024x768 logical pixels each, the first on the
+    // left; the second's scale where it differs from `scale` (mutter's
+    // dummy monitors each take their own), else 0.
+    int outputs = 1;
+    int secondScale = 0;
 };
 
 // The outer Xvfb is this much wider and taller than the output, 1024x768
@@ -71,6 +76,12 @@ class Compositor {
     {
         return kind_ != CompositorKind::weston;
     }
+    // Whether the pointer shows in the output's picture: KWin, nested
+    // here, shows none.
+    bool drawsPointer() const
+    {
+        return kind_ != CompositorKind::kwin;
+    }
     // Pixels of title bar above a window where _NET_FRAME_EXTENTS does not
     // say it, 0 where it does: weston 10 sets none, weston 14 counts its
     // frame's 32-pixel shadow in; its theme's title bar is 27 pixels.
@@ -96,6 +107,10 @@ class Compositor {
   private:
     Compositor() = default;
     bool waitForXwayland(const std::vector<std::string>& before, std::string* whyNot);
+    // The host windows of `count` outputs of `width` x `height` device
+    // pixels, all opened at the outer screen's origin, put side by side in
+    // the outputs' order, as the compositor lays them out.
+    bool placeOutputs(int count, int width, int height, std::string* whyNot);
     CompositorKind kind_ = CompositorKind::weston;
     std::unique_ptr<XServer> outer_;
     std::unique_ptr<TempDir> home_; // HOME and XDG_RUNTIME_DIR, in the private /tmp

@@ -81,6 +81,11 @@ bool driverDrawsWindowOf(int, int, char*, int)
     return true; // not asked here: Windows refuses no window over the driver's limit
 }
 
+void placeWindow(const Options&)
+{
+    // At (100, 100) on the desktop, where main puts it, or where -geometry says.
+}
+
 namespace {
 // The full-screen window while another program has the foreground: the
 // desktop's mode is back and the window minimised, as Windows games do.

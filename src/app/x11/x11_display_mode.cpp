@@ -491,6 +491,7 @@ bool switchDisplayMode(FullScreenKind kind, int width, int height)
 bool openFilledWindow(const Options& options, int width, int height)
 {
     glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) | GLUT_BORDERLESS);
+    placeWindow(options);
     glutCreateWindow(programTitle);
     presentWindow(options);
     if (switchDisplayMode(FullScreenKind::filledWindow, width, height))
@@ -498,6 +499,7 @@ bool openFilledWindow(const Options& options, int width, int height)
     const int frameless = glutGetWindow();
     glutInitDisplayMode(static_cast<unsigned>(glutGet(GLUT_INIT_DISPLAY_MODE)) &
                         ~static_cast<unsigned>(GLUT_BORDERLESS));
+    placeWindow(options);
     glutCreateWindow(programTitle);
     presentWindow(options);
     glutDestroyWindow(frameless);

@@ -11,7 +11,8 @@ const UsagePieces platformUsage = {
     "  --help            show this help and exit\n",
     "  -display NAME     the X display to use (default: $DISPLAY)\n",
     "  -geometry WxH+X+Y size in pixels and position of the window (default:\n"
-    "                    350x350+100+100, the size scaled by the desktop's Xft.dpi)\n",
+    "                    350x350+100+100, the size scaled by the desktop's Xft.dpi,\n"
+    "                    the offsets from the monitor the user is on)\n",
     "  -iconic           start with the window iconified\n"
     "  -direct, -indirect  ask for a direct or an indirect GL context\n"
     "  -sync             synchronous X calls, for debugging\n"

@@ -1,9 +1,9 @@
 // X11: the window's place among the desktop's: the class its desktop entry
 // names, the process and machine it runs on, and the program's icon, for
 // task lists and Alt+Tab, there before a window manager first sees the
-// window; its default size at the desktop's scale; a -geometry corner
-// counted from the right or the bottom; the largest window the GL driver
-// draws.
+// window; the monitor it opens on; its default size at the desktop's
+// scale; a -geometry corner counted from the right or the bottom; the
+// largest window the GL driver draws.
 #include "app/window.h"
 
 #include <cerrno>
@@ -30,9 +30,18 @@
 #include "app/startup.h"
 #include "app/window_icon.h"
 #include "app/x11/x11_minimised.h"
+#include "app/x11/x11_monitor.h"
 #include "app/x11/x11_properties.h"
 #include "app/x11/x11_resources.h"
 #include "app/x11/x11_window.h"
+#include "app/x11/x11_xwayland.h"
+
+namespace {
+// The next top-level window the toolkit creates without a place of its own
+// goes to (0, 0): the one corner at which weston places an X window itself,
+// as KWin and mutter place any window without a position hint.
+bool createUnplaced = false;
+} // namespace
 
 namespace {
 bool indirectAsked = false; // -indirect: GL drawn by the X server
@@ -270,6 +279,49 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
     XCloseDisplay(display);
     std::snprintf(limit, static_cast<std::size_t>(size), "%dx%d", largest[0], largest[1]);
     return largest[0] == 0 || (width <= largest[0] && height <= largest[1]);
+}
+
+void placeWindow(const Options& options)
+{
+    createUnplaced = false;
+    // -geometry's offsets are root coordinates, as X programs read them.
+    if (*readGeometry(options.geometry).offsets != '\0')
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;             // the toolkit's display is there: it opens where main said
+    const int corner = 100; // pixels right of and below the monitor's top-left corner
+    Monitor monitor;
+    if (monitorsOf(display).size() > 1 && displayIsXwayland()) {
+        // An X program sees neither the Wayland windows nor the pointer
+        // over them: the compositor knows which monitor the user is on.
+        createUnplaced = true;
+        glutInitWindowPosition(-1, -1); // no position hint
+    } else if (userMonitor(display, &monitor)) {
+        glutInitWindowPosition(monitor.x + corner, monitor.y + corner);
+    }
+    XCloseDisplay(display);
+}
+
+// The toolkit's windows are created here first: one it gives no place
+// (-1, -1, and no position hint) goes to (0, 0) when the compositor is to
+// place it.
+Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int width,
+                     unsigned int height, unsigned int borderWidth, int depth,
+                     unsigned int windowClass, Visual* visual, unsigned long valueMask,
+                     XSetWindowAttributes* attributes)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XCreateWindow)>(dlsym(RTLD_NEXT, "XCreateWindow"));
+    if (real == nullptr)
+        std::abort();
+    if (createUnplaced && x == -1 && y == -1 && parent == DefaultRootWindow(display)) {
+        createUnplaced = false;
+        x = 0;
+        y = 0;
+    }
+    return real(display, parent, x, y, width, height, borderWidth, depth, windowClass, visual,
+                valueMask, attributes);
 }
 
 namespace {
