@@ -185,22 +185,43 @@ TEST_F(InstalledTest, DebianPackageIsReproducible)
     // Where the other user can write.
     const TempDir other("/tmp");
     chmod(other.path().c_str(), 0777);
+    // The other user may not enter the checkout (under /root, say): it
+    // builds from the first build's source package, unpacked, at the time
+    // the first one took from the commit.
+    std::string epoch;
+    ASSERT_EQ(run({"/usr/bin/git", "-c", "safe.directory=*", "-C", TARAVELLE_SOURCE_DIR, "log",
+                   "-1", "--format=%ct"},
+                  &epoch),
+              0)
+        << epoch;
+    epoch = epoch.substr(0, epoch.find('\n'));
+    const std::string unpacked = other.path() + "/taravelle-" TARAVELLE_VERSION;
     struct Build {
-        std::string out, umask, tz, lang;
+        std::string source, out, umask, tz, lang;
         bool asNobody;
     };
-    const Build builds[] = {{dir_ + "/a", "022", "UTC", "C.UTF-8", false},
-                            {dir_ + "/b/a/longer/path", "002", "Pacific/Chatham", "C", false},
-                            {other.path() + "/out", "077", "Asia/Kolkata", "C.UTF-8", true}};
+    const Build builds[] = {
+        {TARAVELLE_SOURCE_DIR, dir_ + "/a", "022", "UTC", "C.UTF-8", false},
+        {TARAVELLE_SOURCE_DIR, dir_ + "/b/a/longer/path", "002", "Pacific/Chatham", "C", false},
+        {unpacked, other.path() + "/out", "077", "Asia/Kolkata", "C.UTF-8", true}};
     for (const Build& b : builds) {
         std::vector<std::string> argv;
-        if (b.asNobody)
-            argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (b.asNobody) {
+            std::string out;
+            ASSERT_EQ(
+                run({"/usr/bin/tar", "-xJf",
+                     builds[0].out + "/taravelle_" TARAVELLE_VERSION ".tar.xz", "-C", other.path()},
+                    &out),
+                0)
+                << out;
+            argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                    "--clear-groups",   "/usr/bin/env",  "SOURCE_DATE_EPOCH=" + epoch};
+        }
         for (const std::string& arg : std::vector<std::string>{
                  "/usr/bin/env", "HOME=" + other.path(), "TMPDIR=" + other.path(), "TZ=" + b.tz,
                  "LANG=" + b.lang, "LC_ALL=" + b.lang, "/bin/sh", "-c",
-                 "umask " + b.umask + " && exec '" TARAVELLE_SOURCE_DIR "/scripts/build-deb' '" +
-                     b.out + "'"})
+                 "umask " + b.umask + " && exec '" + b.source + "/scripts/build-deb' '" + b.out +
+                     "'"})
             argv.push_back(arg);
         std::string out;
         ASSERT_EQ(run(argv, &out), 0) << out;
