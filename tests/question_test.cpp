@@ -438,7 +438,10 @@ TEST(ProcessMarkTest, EndsADaemonThatLeftItsGroup)
         daemon = static_cast<pid_t>(std::atoi(starter.out().c_str()));
         ASSERT_GT(daemon, 0) << starter.out();
         ASSERT_FALSE(processEnded(daemon));
-        EXPECT_NE(getpgid(daemon), starter.pid()) << "the daemon left the starter's group";
+        // dbus-daemon's parent prints the pid before its child has called
+        // setsid: the move is waited for.
+        EXPECT_TRUE(waitUntil(10s, [&] { return getpgid(daemon) != starter.pid(); }))
+            << "the daemon left the starter's group";
         EXPECT_EQ(processesMarked(mark.entry()), std::vector<pid_t>{daemon});
     }
     EXPECT_TRUE(processEnded(daemon)) << "the daemon outlived its mark";
