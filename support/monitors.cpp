@@ -177,6 +177,27 @@ bool arrangeMonitors(const std::string& display, const std::vector<MonitorPlace>
     return true;
 }
 
+bool withdrawMode(const std::string& display, const std::string& output, int width, int height,
+                  std::string* whyNot)
+{
+    Resources r(display);
+    RRCrtc crtc = None;
+    const RROutput named =
+        r.resources != nullptr ? outputNamed(r.display, r.resources, output, &crtc) : None;
+    const RRMode mode = r.resources != nullptr ? modeNamed(r.resources, width, height) : None;
+    if (named == None || mode == None) {
+        *whyNot = "no output " + output + " or no such mode";
+        return false;
+    }
+    XRRDeleteOutputMode(r.display, named, mode);
+    XSync(r.display, False);
+    if (outputHasMode(r.display, r.resources, named, mode)) {
+        *whyNot = output + " still offers the mode";
+        return false;
+    }
+    return true;
+}
+
 std::vector<CrtcState> crtcStates(const std::string& display)
 {
     std::vector<CrtcState> states;

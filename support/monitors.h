@@ -36,6 +36,11 @@ struct ListedMonitor {
 bool arrangeMonitors(const std::string& display, const std::vector<MonitorPlace>& places,
                      int primary, std::string* whyNot);
 
+// Takes `width` x `height` off the modes output `output` offers (one
+// arrangeMonitors added); false, with `whyNot` set, when it cannot.
+bool withdrawMode(const std::string& display, const std::string& output, int width, int height,
+                  std::string* whyNot);
+
 // Every CRTC of the default screen, in the server's order.
 std::vector<CrtcState> crtcStates(const std::string& display);
 // The RandR monitors of the default screen.

@@ -385,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(
                          });
 
 class HeldKeyboardTest : public MonitorsTest<int> {};
+class NoSmallModeTest : public MonitorsTest<int> {};
 
 // A driver that says it switched and shows the old mode: the mode is not
 // there, and the ordinary window opens, not a 640x480 one in a corner.
@@ -565,4 +566,29 @@ INSTANTIATE_TEST_SUITE_P(Monitors, WindowPlaceTest, ::testing::ValuesIn(placeCas
                          [](const ::testing::TestParamInfo<PlaceCase>& info) {
                              return std::string(info.param.layout->name) + "_" + info.param.name;
                          });
+
+// The user's monitor offers no 640x480 (the other one does): the mode is
+// not there, and the window opens, silently, with nothing switched.
+TEST_F(NoSmallModeTest, GivesTheWindowSilently)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const std::string& display = server_->display();
+    std::string why;
+    ASSERT_TRUE(arrangeMonitors(display, sideBySide.places, sideBySide.primary, &why)) << why;
+    ASSERT_TRUE(withdrawMode(display, "DUMMY1", 640, 480, &why)) << why;
+    const std::vector<CrtcState> before = crtcStates(display);
+    XConnection x(display);
+    x.movePointer(1024 + 512, 384);
+    Demo demo(display, {"--fullscreen"});
+    const Window window = demo.waitForWindow();
+    ASSERT_NE(window, 0u) << demo.process().err();
+    ASSERT_TRUE(waitUntil(20s, [&] {
+        return demo.process().out().find("Touches") != std::string::npos;
+    })) << demo.process().err();
+    EXPECT_EQ(demo.process().err(), "") << "silently";
+    EXPECT_EQ(crtcStates(display), before);
+    demo.expectQuitOnEscape(window);
+    EXPECT_EQ(crtcStates(display), before);
+}
 } // namespace

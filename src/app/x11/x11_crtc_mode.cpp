@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace {
+bool refused = false;
+
+int noteRefusal(Display*, XErrorEvent*)
+{
+    refused = true; // the mode or an output went between the look and the switch
+    return 0;
+}
+
 // The screen's resources and `crtc`'s state, both freed by the caller;
 // false when the server tells nothing of it.
 bool readCrtc(Display* display, RRCrtc crtc, XRRScreenResources** resources, XRRCrtcInfo** info)
@@ -67,11 +75,15 @@ bool setCrtcMode(Display* display, RRCrtc crtc, RRMode mode)
     XRRCrtcInfo* info = nullptr;
     if (!readCrtc(display, crtc, &resources, &info))
         return false;
+    XSync(display, False);
+    const auto before = XSetErrorHandler(noteRefusal);
+    refused = false;
     const Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, info->x, info->y,
                                            mode, info->rotation, info->outputs, info->noutput);
     freeCrtc(resources, info);
     XSync(display, False);
-    return status == RRSetConfigSuccess;
+    XSetErrorHandler(before);
+    return status == RRSetConfigSuccess && !refused;
 }
 
 bool crtcShows(Display* display, RRCrtc crtc, int width, int height)

@@ -12,7 +12,8 @@
 // None when there is none.
 RRMode crtcModeOfSize(Display* display, RRCrtc crtc, int width, int height);
 
-// Shows `mode` on `crtc`, kept in its place; whether the server said it did.
+// Shows `mode` on `crtc`, kept in its place; whether the server said it
+// did (a refusal is no error to end the program).
 bool setCrtcMode(Display* display, RRCrtc crtc, RRMode mode);
 
 // Whether `crtc` shows a mode of `width` x `height` pixels now.
