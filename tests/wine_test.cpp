@@ -186,6 +186,12 @@ class WineTest : public ::testing::Test {
         runWine({wine, windowsBuild + "/window_text.exe", "--mode"}, server_->display(), &out);
         return withoutCr(out);
     }
+    // Answers Yes in every message box of that title at once.
+    int answerYesInEvery(const std::string& title)
+    {
+        return runWine({wine, windowsBuild + "/window_text.exe", "--yes", title},
+                       server_->display());
+    }
     // "minimised" or "normal", as Windows holds the window.
     std::string windowState(const std::string& title)
     {
@@ -937,6 +943,64 @@ INSTANTIATE_TEST_SUITE_P(Depths, WineForegroundTest,
                          ::testing::Values(WineDesktopDepthCase{"Desktop16Bits", 16, 16},
                                            WineDesktopDepthCase{"Desktop32Bits", 24, 32}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two copies asked at once and both answered Yes at once: one goes full
+// screen, the other finds the claim taken, says so in one line and opens
+// its window.
+TEST_F(WineTest, TwoCopiesAnsweredYesAtOnceSwitchOnce)
+{
+    startXorgDummyForTest(&server_); // 1024x768, 16 bits, and a real 640x480
+    if (!server_)
+        return;
+    std::unique_ptr<Demo> copies[2] = {start(), start()};
+    XConnection& x = copies[0]->x();
+    const auto boxesShown = [&] {
+        std::size_t n = 0;
+        for (Window w : x.windowsNamed(questionTitle))
+            n += x.viewable(w) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil(30s, [&] { return boxesShown() == 2; }))
+        << "both ask; " << copies[0]->process().err() << copies[1]->process().err();
+    EXPECT_EQ(answerYesInEvery(questionTitle), 0);
+    const std::string refused =
+        crlf("taravelle: another copy holds full screen on this display; opening the window\n");
+    int loser = -1;
+    ASSERT_TRUE(waitUntil(30s,
+                          [&] {
+                              for (int i = 0; i < 2; ++i) {
+                                  if (copies[i]->process().err() == refused)
+                                      loser = i;
+                              }
+                              return loser >= 0;
+                          }))
+        << "one copy finds full screen taken; " << copies[0]->process().err() << "; "
+        << copies[1]->process().err();
+    EXPECT_EQ(copies[1 - loser]->process().err(), "");
+    Window frame = 0;
+    ASSERT_TRUE(waitUntil(30s, [&] { return (frame = windowAt(x, 100, 100)) != 0; }))
+        << "the other opens its window";
+    // One full-screen window, in front or minimised behind the other's
+    // (whichever took the foreground last), and one ordinary window.
+    int left, top, width, height;
+    x.geometry(frame, &left, &top, &width, &height);
+    const std::string windowed =
+        "normal " + std::to_string(width) + "x" + std::to_string(height) + "+100+100\n";
+    std::string windows;
+    EXPECT_TRUE(waitUntil(20s, [&] {
+        windows = windowsTitled(windowTitle);
+        return windows == "minimised\n" + windowed || windows == windowed + "normal 640x480+0+0\n";
+    })) << windows;
+
+    // Both closed from outside: the full-screen one gives the mode back.
+    EXPECT_EQ(runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display()), 0);
+    for (const std::unique_ptr<Demo>& copy : copies) {
+        const ProcessResult r = copy->process().wait(20s);
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exitCode, 0);
+    }
+    EXPECT_TRUE(waitForMode(x, 1024, 768)) << "the desktop's mode";
+}
 
 // Two copies, the first full screen: one at a time holds it. The second
 // asks nothing (the question would show under the first's window), says so

@@ -8,6 +8,8 @@
 //   window_text --state TITLE     prints "minimised" or "normal"
 //   window_text --all TITLE       prints each window of that title as
 //                                 "minimised" or "normal WxH+X+Y", in order
+//   window_text --yes TITLE       answers Yes in every message box of that
+//                                 title at once, as a click on its button
 //   window_text --mode            prints the primary display's mode as
 //                                 Windows reports it, "WxHxBITS"
 #include <windows.h>
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
     const bool restore = argc == 3 && std::strcmp(argv[1], "--restore") == 0;
     const bool state = argc == 3 && std::strcmp(argv[1], "--state") == 0;
     const bool all = argc == 3 && std::strcmp(argv[1], "--all") == 0;
+    const bool yes = argc == 3 && std::strcmp(argv[1], "--yes") == 0;
     if (argc == 2 && std::strcmp(argv[1], "--mode") == 0) {
         DEVMODEA mode = {};
         mode.dmSize = sizeof mode;
@@ -77,11 +80,22 @@ int main(int argc, char** argv)
         std::printf("%lux%lux%lu\n", mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel);
         return 0;
     }
-    if (argc != 2 && !restore && !state && !all)
+    if (argc != 2 && !restore && !state && !all && !yes)
         return 2;
     const std::vector<HWND> windows = windowsTitled(argv[argc - 1]);
     if (windows.empty())
         return 1;
+    if (yes) {
+        // Each box's own Yes button, clicked through Windows in one go.
+        for (HWND w : windows) {
+            HWND button = GetDlgItem(w, IDYES);
+            if (button == nullptr)
+                return 3;
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+        }
+        return 0;
+    }
     if (all) {
         std::vector<std::string> lines;
         for (HWND w : windows)
