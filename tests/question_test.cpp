@@ -107,7 +107,7 @@ class QuestionTest : public XvfbTest {
         hooks::reshapedWidth = hooks::reshapedHeight = 0;
         hooks::timersArmed = 0;
         resetSceneState();
-        resetDisplayModeState();
+        resetPortState();
     }
     void TearDown() override
     {

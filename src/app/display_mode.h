@@ -36,6 +36,12 @@ void restoreDisplayMode();
 // nothing switched.
 void resetDisplayModeState();
 
+// Forgets all of the port's state as at start, full screen's included
+// (resetDisplayModeState): the in-process tests start each case from it.
+// What outlives a case by design stays: the toolkit's window and what
+// watches it.
+void resetPortState();
+
 // Every ending the program makes itself, shared by the ports
 // (display_mode.cpp): full screen left and the mode back while it is in use
 // (restoreDisplayMode), then `farewell` (none when null) on standard output,

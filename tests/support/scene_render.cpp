@@ -10,7 +10,7 @@
 void resetScene()
 {
     resetSceneState();
-    resetDisplayModeState();
+    resetPortState();
     glDisable(GL_POINT_SMOOTH);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_POLYGON_SMOOTH);

@@ -20,8 +20,12 @@
 #include "scene_state/scene_state.h"
 
 namespace {
-const char* requested = nullptr; // -display's value, as given
-char device[32] = "";            // as EnumDisplayDevices names it; "" for the default
+// The display device, all of it in one value.
+struct Device {
+    const char* requested = nullptr; // -display's value, as given
+    char name[32] = "";              // as EnumDisplayDevices names it; "" for the default
+};
+Device device;
 } // namespace
 
 void prepareWindowSystem(const Options& options)
@@ -30,12 +34,12 @@ void prepareWindowSystem(const Options& options)
     // -display is given; on Windows it names an X display (Wine, Cygwin,
     // WSL set-ups), never a device. Only -display names one here.
     _putenv("DISPLAY=");
-    requested = options.displayName;
+    device.requested = options.displayName;
 }
 
 const char* displayDevice()
 {
-    return device[0] != '\0' ? device : nullptr;
+    return device.name[0] != '\0' ? device.name : nullptr;
 }
 
 void refuseUnreachableDisplay()
@@ -50,27 +54,33 @@ void refuseUnreachableDisplay()
          ++i, candidate.cb = sizeof candidate) {
         if (!(candidate.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP))
             continue;
-        const bool wanted = requested != nullptr
-                                ? _stricmp(candidate.DeviceName, requested) == 0
+        const bool wanted = device.requested != nullptr
+                                ? _stricmp(candidate.DeviceName, device.requested) == 0
                                 : (candidate.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0;
         if (wanted) {
-            std::snprintf(device, sizeof device, "%s", candidate.DeviceName);
+            std::snprintf(device.name, sizeof device.name, "%s", candidate.DeviceName);
             return;
         }
         const std::size_t used = std::strlen(known);
         std::snprintf(known + used, sizeof known - used, "%s%s", used > 0 ? ", " : "",
                       candidate.DeviceName);
     }
-    if (requested == nullptr)
+    if (device.requested == nullptr)
         return; // no device listed as primary: the system's default, by a null name
     std::fprintf(stderr, "taravelle: -display %s: no such display device (the displays: %s)\n",
-                 requested, known);
+                 device.requested, known);
     endProgram(exitNoDisplay, nullptr);
 }
 
 void letGoOfDisplay()
 {
     // Nothing held: the desktop does not go away between two connections.
+}
+
+void resetPortState()
+{
+    device = Device{};
+    resetDisplayModeState();
 }
 
 // As on X11, so both refuse alike: window messages carry sizes in 16 bits.

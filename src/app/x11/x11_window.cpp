@@ -37,14 +37,20 @@
 #include "app/x11/x11_xwayland.h"
 
 namespace {
-// The next top-level window the toolkit creates without a place of its own
-// goes to (0, 0): the one corner at which weston places an X window itself,
-// as KWin and mutter place any window without a position hint.
-bool createUnplaced = false;
-} // namespace
-
-namespace {
-bool indirectAsked = false; // -indirect: GL drawn by the X server
+// The window's state, all of it in one value.
+struct WindowState {
+    // The next top-level window the toolkit creates without a place of its
+    // own goes to (0, 0): the one corner at which weston places an X window
+    // itself, as KWin and mutter place any window without a position hint.
+    bool createUnplaced = false;
+    bool indirectAsked = false;   // -indirect: GL drawn by the X server
+    bool indirectRefused = false; // by the server, in the holder
+    int holderLink = -1;          // to the process that holds the display open
+    pid_t holder = -1;
+    Window named = None;    // the window last named as this program's
+    bool unmanaged = false; // the toolkit's next window maps override-redirect
+};
+WindowState state;
 } // namespace
 
 void prepareWindowSystem(const Options& options)
@@ -64,7 +70,7 @@ void prepareWindowSystem(const Options& options)
     // the guard and the question box.
     if (options.displayName != nullptr)
         setenv("DISPLAY", options.displayName, 1);
-    indirectAsked = options.indirect;
+    state.indirectAsked = options.indirect;
 }
 
 namespace {
@@ -74,9 +80,6 @@ const int displayAnswerMs = 5000;
 const char displayHeld = 'h';       // the holder's words: its connection is open,
 const char noIndirect = 'i';        // or the server makes no indirect GL contexts,
 const char noIndirectDrawing = 'n'; // or the GL library draws nothing through one
-bool indirectRefused = false;       // by the server, in the holder
-int holderLink = -1;                // to the process that holds the display open
-pid_t holder = -1;
 
 // In the forked child: opens the display and keeps it open until the
 // program's end of `link` closes. Meanwhile a server that resets when its
@@ -85,7 +88,7 @@ pid_t holder = -1;
 // while the display is silent.
 int noteIndirectRefused(Display*, XErrorEvent*)
 {
-    indirectRefused = true; // BadValue: X servers refuse them unless started with +iglx
+    state.indirectRefused = true; // BadValue: X servers refuse them unless started with +iglx
     return 0;
 }
 
@@ -108,7 +111,7 @@ char indirectRendering(Display* display)
         glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, False);
     XSync(display, False);
     char word = noIndirect;
-    if (context != nullptr && !indirectRefused) {
+    if (context != nullptr && !state.indirectRefused) {
         // Some GL libraries make the context, then draw nothing through it
         // and name no version: a window never mapped, just to ask.
         const Window root = RootWindow(display, visual->screen);
@@ -139,7 +142,7 @@ char indirectRendering(Display* display)
     }
     if (display == nullptr)
         _exit(1);
-    const char word = indirectAsked ? indirectRendering(display) : displayHeld;
+    const char word = state.indirectAsked ? indirectRendering(display) : displayHeld;
     alarm(0);
     while (write(link, &word, 1) < 0 && errno == EINTR) {
     }
@@ -180,8 +183,8 @@ Reach holdDisplayOpen()
     char byte = 0;
     const bool answered = left > 0 && read(link[0], &byte, 1) == 1;
     if (answered && byte == displayHeld) {
-        holderLink = link[0];
-        holder = pid;
+        state.holderLink = link[0];
+        state.holder = pid;
         return Reach::held;
     }
     close(link[0]);
@@ -236,13 +239,13 @@ void refuseUnreachableDisplay()
 
 void letGoOfDisplay()
 {
-    if (holderLink < 0)
+    if (state.holderLink < 0)
         return;
-    close(holderLink); // the holder ends at once
-    holderLink = -1;
-    while (waitpid(holder, nullptr, 0) < 0 && errno == EINTR) {
+    close(state.holderLink); // the holder ends at once
+    state.holderLink = -1;
+    while (waitpid(state.holder, nullptr, 0) < 0 && errno == EINTR) {
     }
-    holder = -1;
+    state.holder = -1;
 }
 
 const unsigned long largestWindow = 32767; // X11 sizes are 16-bit, signed
@@ -283,7 +286,7 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
 
 void placeWindow(const Options& options)
 {
-    createUnplaced = false;
+    state.createUnplaced = false;
     // -geometry's offsets are root coordinates, as X programs read them.
     if (*readGeometry(options.geometry).offsets != '\0')
         return;
@@ -295,7 +298,7 @@ void placeWindow(const Options& options)
     if (monitorsOf(display).size() > 1 && displayIsXwayland()) {
         // An X program sees neither the Wayland windows nor the pointer
         // over them: the compositor knows which monitor the user is on.
-        createUnplaced = true;
+        state.createUnplaced = true;
         glutInitWindowPosition(-1, -1); // no position hint
     } else if (userMonitor(display, &monitor)) {
         glutInitWindowPosition(monitor.x + corner, monitor.y + corner);
@@ -315,8 +318,8 @@ Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int
         reinterpret_cast<decltype(&XCreateWindow)>(dlsym(RTLD_NEXT, "XCreateWindow"));
     if (real == nullptr)
         std::abort();
-    if (createUnplaced && x == -1 && y == -1 && parent == DefaultRootWindow(display)) {
-        createUnplaced = false;
+    if (state.createUnplaced && x == -1 && y == -1 && parent == DefaultRootWindow(display)) {
+        state.createUnplaced = false;
         x = 0;
         y = 0;
     }
@@ -325,13 +328,10 @@ Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int
 }
 
 namespace {
-Window named = None;    // the window last named as this program's
-bool unmanaged = false; // the toolkit's next window maps override-redirect
-
 // The class its desktop entry names, the machine it runs on and the icon.
 void nameWindow(Display* display, Window window)
 {
-    named = window;
+    state.named = window;
     char instance[] = "taravelle";
     char windowClass[] = TARAVELLE_APP_ID; // the desktop entry's StartupWMClass
     XClassHint hint = {instance, windowClass};
@@ -455,16 +455,23 @@ void presentWindow(const Options& options)
         pauseWhileMinimised(display, window);
     }
 
-    if (window != named)
+    if (window != state.named)
         nameWindow(display, window);
     const unsigned long pid = static_cast<unsigned long>(getpid());
     writeCardinals(display, window, atomsOf(display).netWmPid, &pid, 1);
     XFlush(display);
 }
 
+void resetPortState()
+{
+    letGoOfDisplay();
+    state = WindowState{};
+    resetDisplayModeState();
+}
+
 void mapUnmanaged(bool on)
 {
-    unmanaged = on;
+    state.unmanaged = on;
 }
 
 // The toolkit maps its window inside glutCreateWindow and glutEnterGameMode,
@@ -478,9 +485,9 @@ int XMapWindow(Display* display, Window window)
     if (real == nullptr)
         std::abort();
     const bool toolkits = display == glXGetCurrentDisplay() && window == glXGetCurrentDrawable();
-    if (window != named && toolkits)
+    if (window != state.named && toolkits)
         nameWindow(display, window);
-    if (unmanaged && toolkits) {
+    if (state.unmanaged && toolkits) {
         XSetWindowAttributes attributes = {};
         attributes.override_redirect = True;
         XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
