@@ -466,6 +466,7 @@ void resetPortState()
 {
     letGoOfDisplay();
     state = WindowState{};
+    forgetXwayland();
     resetDisplayModeState();
 }
 

@@ -9,11 +9,15 @@
 #include <X11/extensions/Xrandr.h>
 
 namespace {
-// The last display asked about ($DISPLAY, which -display sets) and its answer: the
-// question box and full screen both ask, and each asking costs a connection.
-char askedName[256];
-bool asked = false;
-bool askedAnswer = false;
+// The last display asked about ($DISPLAY, which -display sets) and its
+// answer, all of it in one value: the question box and full screen both
+// ask, and each asking costs a connection.
+struct Asked {
+    char name[256] = "";
+    bool known = false; // whether the two others say anything
+    bool answer = false;
+};
+Asked asked;
 
 bool hasXwaylandOutput(Display* display)
 {
@@ -49,16 +53,21 @@ bool isXwayland(Display* display)
 bool displayIsXwayland()
 {
     const char* name = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-    if (asked && std::strcmp(name, askedName) == 0)
-        return askedAnswer;
+    if (asked.known && std::strcmp(name, asked.name) == 0)
+        return asked.answer;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false; // not remembered: the toolkit's own opening reports it
     const bool xwayland = isXwayland(display);
     XCloseDisplay(display);
     // A name too long to keep is simply asked about again.
-    asked =
-        std::snprintf(askedName, sizeof askedName, "%s", name) < static_cast<int>(sizeof askedName);
-    askedAnswer = xwayland;
+    asked.known = std::snprintf(asked.name, sizeof asked.name, "%s", name) <
+                  static_cast<int>(sizeof asked.name);
+    asked.answer = xwayland;
     return xwayland;
+}
+
+void forgetXwayland()
+{
+    asked = Asked{};
 }

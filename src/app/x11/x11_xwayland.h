@@ -6,4 +6,7 @@
 // Asks the display named by -display, or $DISPLAY: once per name.
 bool displayIsXwayland();
 
+// Forgets the answer, as at start (resetPortState).
+void forgetXwayland();
+
 #endif
