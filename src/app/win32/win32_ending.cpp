@@ -15,10 +15,16 @@
 #include "scene_state/scene_state.h"
 
 namespace {
-// Set by the console handler, acted on by the main thread between frames:
-// ending the process from the handler's thread while the main one is inside
-// a GL or window-system call can leave the exit stuck on a lock it holds.
-std::atomic<bool> endRequested{false};
+// The console's ending, all of it in one value.
+struct ConsoleEnding {
+    // Set by the console handler, acted on by the main thread between
+    // frames: ending the process from the handler's thread while the main
+    // one is inside a GL or window-system call can leave the exit stuck on
+    // a lock it holds.
+    std::atomic<bool> endRequested{false};
+    bool inPlace = false; // from the window on, in both modes
+};
+ConsoleEnding ending;
 const int endPollMs = 50;             // how soon a console event is acted on
 const DWORD mainThreadGraceMs = 2000; // then the handler ends the program itself
 
@@ -27,7 +33,7 @@ const DWORD mainThreadGraceMs = 2000; // then the handler ends the program itsel
 // as Windows' own handler does for every console event.
 void actOnConsoleEvent(int)
 {
-    if (!endRequested) {
+    if (!ending.endRequested) {
         glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
         return;
     }
@@ -42,7 +48,7 @@ void actOnConsoleEvent(int)
 // should the main thread not get there.
 BOOL WINAPI onConsoleEvent(DWORD /*event*/)
 {
-    endRequested = true;
+    ending.endRequested = true;
     Sleep(mainThreadGraceMs);
     restoreDesktopMode();
     ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -51,10 +57,9 @@ BOOL WINAPI onConsoleEvent(DWORD /*event*/)
 
 void restoreModeBeforeEnding()
 {
-    static bool inPlace = false; // from the window on, in both modes
-    if (inPlace)
+    if (ending.inPlace)
         return;
-    inPlace = true;
+    ending.inPlace = true;
     // Ctrl+C, Ctrl+Break, the console closed, log-off and shut-down.
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     glutTimerFunc(endPollMs, actOnConsoleEvent, 0);
