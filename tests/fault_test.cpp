@@ -820,7 +820,9 @@ class TcpDisplay {
                     if (watched[i].revents == 0)
                         continue;
                     const ssize_t n = read(watched[i].fd, buffer, sizeof buffer);
-                    open = n > 0 && write(watched[1 - i].fd, buffer, static_cast<size_t>(n)) == n;
+                    // Either end may have gone: no SIGPIPE for the test.
+                    open = n > 0 && send(watched[1 - i].fd, buffer, static_cast<size_t>(n),
+                                         MSG_NOSIGNAL) == n;
                 }
             }
         }
