@@ -81,11 +81,6 @@ const char displayHeld = 'h';       // the holder's words: its connection is ope
 const char noIndirect = 'i';        // or the server makes no indirect GL contexts,
 const char noIndirectDrawing = 'n'; // or the GL library draws nothing through one
 
-// In the forked child: opens the display and keeps it open until the
-// program's end of `link` closes. Meanwhile a server that resets when its
-// last client leaves has a client, and the toolkit's connection never
-// arrives in the reset. The alarm ends the child should its parent die
-// while the display is silent.
 int noteIndirectRefused(Display*, XErrorEvent*)
 {
     state.indirectRefused = true; // BadValue: X servers refuse them unless started with +iglx
@@ -127,6 +122,11 @@ char indirectRendering(Display* display)
     return word; // the process ends here: nothing to free
 }
 
+// In the forked child: opens the display and keeps it open until the
+// program's end of `link` closes. Meanwhile a server that resets when its
+// last client leaves has a client, and the toolkit's connection never
+// arrives in the reset. The alarm ends the child should its parent die
+// while the display is silent.
 [[noreturn]] void holdDisplay(int link)
 {
     alarm(displayAnswerMs / 1000 + 1);
