@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "support/colours.h"
 #include "support/demo.h"
@@ -951,6 +952,22 @@ struct IndirectCase {
 
 class IndirectTest : public ::testing::TestWithParam<IndirectCase> {};
 
+// Whether the X server lives through a client's indirect context: Debian
+// 13's Xvfb (21.1.16) ends with a segmentation fault in its GLX as one is
+// made. Tried with the program itself, on no connection of the test's own,
+// which the server's end would take the test process down with.
+bool survivesIndirectContext(const std::string& display)
+{
+    Process p({buildDir() + "/taravelle", "--window", "-indirect", "-display", display},
+              {"DISPLAY"});
+    waitUntil(20s, [&] { return !p.out().empty() || !p.running(); });
+    p.stop(20s);
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const bool alive = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return alive;
+}
+
 TEST_P(IndirectTest, DrawsOrSaysWhy)
 {
     const IndirectCase& c = GetParam();
@@ -958,6 +975,8 @@ TEST_P(IndirectTest, DrawsOrSaysWhy)
     const std::unique_ptr<XServer> server =
         XServer::startXvfb(&why, 1024, 768, 24, c.serverOptions);
     ASSERT_TRUE(server) << why;
+    if (c.draws && !survivesIndirectContext(server->display()))
+        GTEST_SKIP() << "this Xvfb ends when a client makes an indirect context";
     Demo demo(server->display(), {"--window", "-indirect"});
     if (!c.draws) {
         const ProcessResult r = demo.process().wait(20s);
