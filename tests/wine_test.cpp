@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -108,6 +109,13 @@ class WineTest : public ::testing::Test {
         if (err != nullptr)
             *err = p.err();
         return r.exited ? r.exitCode : -1;
+    }
+    // The major version of the Wine the suite runs: 8 on Debian 12, 10 on 13.
+    static int wineMajorVersion()
+    {
+        std::string out;
+        runWine({wine, "--version"}, "", &out); // "wine-8.0 (Debian ...)"
+        return out.rfind("wine-", 0) == 0 ? std::atoi(out.c_str() + 5) : 0;
     }
     static void stopWineserver()
     {
@@ -908,10 +916,13 @@ TEST_P(WineForegroundTest, LosingTheForegroundInGameModeGivesTheDesktopModeBackU
     ASSERT_NE(full, 0u) << demo->process().err();
     ASSERT_TRUE(waitForMode(demo->x(), 640, 480)) << "the switch to 640x480";
     // Full screen at all means 16 bits per pixel in the program: it checks
-    // the mode it got, or opens its window. Wine emulates a depth the X
-    // server lacks for the process that asked alone: others see the X
-    // server's.
-    const std::string gameMode = "640x480x" + std::to_string(c.desktopBits) + "\n";
+    // the mode it got, or opens its window. Wine 8 emulates a depth the X
+    // server lacks for the process that asked alone, others seeing the X
+    // server's; Wine 10 shows every process the program's 16 bits.
+    const int wineMajor = wineMajorVersion();
+    ASSERT_GT(wineMajor, 0) << "wine --version";
+    const int seenBits = wineMajor <= 8 ? c.desktopBits : 16;
+    const std::string gameMode = "640x480x" + std::to_string(seenBits) + "\n";
     EXPECT_EQ(windowsMode(), gameMode);
 
     activateOtherWindow(demo->x());
@@ -993,7 +1004,26 @@ TEST_F(WineTest, TwoCopiesAnsweredYesAtOnceSwitchOnce)
     })) << windows;
 
     // Both closed from outside: the full-screen one gives the mode back.
-    EXPECT_EQ(runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display()), 0);
+    // Under Wine 10 one taskkill ended one of the two copies only (under
+    // Wine 8, both): it is asked again while a copy runs, and may then find
+    // none left to close (128), the last one on its way out.
+    const auto running = [&] {
+        int n = 0;
+        for (const std::unique_ptr<Demo>& copy : copies)
+            n += copy->process().running() ? 1 : 0;
+        return n;
+    };
+    const auto taskkill = [&] {
+        return runWine({wine, "taskkill", "/im", "taravelle.exe"}, server_->display());
+    };
+    EXPECT_EQ(taskkill(), 0);
+    for (int left = running(); left > 0; left = running()) {
+        ASSERT_TRUE(waitUntil(20s, [&] { return running() < left; })) << "taskkill ends a copy";
+        if (running() > 0) {
+            const int again = taskkill();
+            EXPECT_TRUE(again == 0 || again == 128) << "taskkill exited " << again;
+        }
+    }
     for (const std::unique_ptr<Demo>& copy : copies) {
         const ProcessResult r = copy->process().wait(20s);
         ASSERT_TRUE(r.exited) << "signal " << r.signal;
