@@ -81,6 +81,140 @@ template <typename Param> class MonitorsTest : public ::testing::TestWithParam<P
 };
 template <typename Param> std::unique_ptr<XServer> MonitorsTest<Param>::server_;
 
+// What every case begins with: the layout's outputs arranged, every CRTC
+// and RandR monitor as they then are, and a connection of the test's own
+// that opens its windows (destroyed with it), puts the user on a monitor
+// and reads what each monitor shows.
+class Scene {
+  public:
+    explicit Scene(const std::string& display) : display_(display), x_(display) {}
+    ~Scene()
+    {
+        for (const Window w : windows_)
+            XDestroyWindow(x_.get(), w);
+        XSync(x_.get(), False);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Arranges `layout`'s outputs and reads them back; a fatal failure
+    // when the server refuses.
+    void arrange(const Layout& layout)
+    {
+        std::string why;
+        ASSERT_TRUE(arrangeMonitors(display_, layout.places, layout.primary, &why)) << why;
+        layout_ = &layout;
+        readBack();
+    }
+    // Reads every CRTC and RandR monitor again, as a desktop left them.
+    void readBack()
+    {
+        before_ = crtcStates(display_);
+        listedBefore_ = listedMonitors(display_);
+    }
+    const std::string& display() const
+    {
+        return display_;
+    }
+    XConnection& x()
+    {
+        return x_;
+    }
+    const std::vector<CrtcState>& before() const
+    {
+        return before_;
+    }
+    const std::vector<ListedMonitor>& listedBefore() const
+    {
+        return listedBefore_;
+    }
+    std::size_t count() const
+    {
+        return layout_->places.size();
+    }
+    // DUMMY<output>'s place as arranged.
+    const MonitorPlace& place(int output) const
+    {
+        return layout_->places[static_cast<std::size_t>(output) % count()];
+    }
+    // The CRTC showing DUMMY<output> alone, 0 when none does.
+    unsigned long crtcOf(int output) const
+    {
+        for (const CrtcState& crtc : before_) {
+            if (crtc.outputs == std::vector<std::string>{"DUMMY" + std::to_string(output)})
+                return crtc.crtc;
+        }
+        return 0;
+    }
+    // A window of the test's own at `p`, in `colour`, mapped; its place is
+    // the user's own for a window manager (USPosition). shown() waits for
+    // it.
+    Window open(const MonitorPlace& p, unsigned long colour)
+    {
+        Display* d = x_.get();
+        const Window w =
+            XCreateSimpleWindow(d, DefaultRootWindow(d), p.x, p.y, static_cast<unsigned>(p.width),
+                                static_cast<unsigned>(p.height), 0, 0, colour);
+        XSizeHints hints = {};
+        hints.flags = USPosition | USSize;
+        hints.x = p.x;
+        hints.y = p.y;
+        hints.width = p.width;
+        hints.height = p.height;
+        XSetWMNormalHints(d, w, &hints);
+        XMapWindow(d, w);
+        XSync(d, False);
+        windows_.push_back(w);
+        return w;
+    }
+    // Whether every window opened is shown, waited for.
+    bool shown()
+    {
+        return waitUntil(10s, [&] {
+            for (const Window w : windows_) {
+                if (!x_.viewable(w))
+                    return false;
+            }
+            return true;
+        });
+    }
+    // The user there: `focused` has the keyboard (None: PointerRoot), the
+    // pointer at (pointerX, pointerY). False when the focus never held.
+    [[nodiscard]] bool putUser(Window focused, int pointerX, int pointerY)
+    {
+        Display* d = x_.get();
+        bool held = true;
+        if (focused != None)
+            held = x_.focus(focused);
+        else
+            XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        x_.movePointer(pointerX, pointerY);
+        return held;
+    }
+    // The root window's pixels over `p`.
+    Image shownOn(const MonitorPlace& p)
+    {
+        const Image root = x_.grab(DefaultRootWindow(x_.get()));
+        return part(root, p.x, p.y, p.width, p.height);
+    }
+    // What each monitor shows now, DUMMY0 first.
+    std::vector<Image> shownOnEach()
+    {
+        std::vector<Image> shown;
+        for (std::size_t i = 0; i < count(); ++i)
+            shown.push_back(shownOn(place(static_cast<int>(i))));
+        return shown;
+    }
+
+  private:
+    std::string display_;
+    XConnection x_;
+    const Layout* layout_ = nullptr;
+    std::vector<CrtcState> before_;
+    std::vector<ListedMonitor> listedBefore_;
+    std::vector<Window> windows_;
+};
+
 using UserMonitorTest = MonitorsTest<Case>;
 
 TEST_P(UserMonitorTest, IsTheFocusedWindowsElseThePointers)
@@ -88,49 +222,26 @@ TEST_P(UserMonitorTest, IsTheFocusedWindowsElseThePointers)
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
     const Case& c = GetParam();
-    const std::unique_ptr<XServer>& server_ = this->server_;
-    std::string why;
-    ASSERT_TRUE(arrangeMonitors(server_->display(), c.layout->places, c.layout->primary, &why))
-        << why;
-    const std::vector<CrtcState> crtcs = crtcStates(server_->display());
-    unsigned long expectedCrtc = 0;
-    for (const CrtcState& crtc : crtcs) {
-        if (crtc.outputs == std::vector<std::string>{"DUMMY" + std::to_string(c.expected)})
-            expectedCrtc = crtc.crtc;
-    }
-    ASSERT_NE(expectedCrtc, 0u) << describe(crtcs);
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
+    const unsigned long expectedCrtc = scene.crtcOf(c.expected);
+    ASSERT_NE(expectedCrtc, 0u) << describe(scene.before());
 
-    Display* d = XOpenDisplay(server_->display().c_str());
-    ASSERT_NE(d, nullptr);
-    const Window root = DefaultRootWindow(d);
     Window window = None;
     if (c.focused.width > 0) {
-        window = XCreateSimpleWindow(d, root, c.focused.x, c.focused.y,
-                                     static_cast<unsigned>(c.focused.width),
-                                     static_cast<unsigned>(c.focused.height), 0, 0, 0);
-        XMapWindow(d, window);
-        XSync(d, False);
-        EXPECT_TRUE(waitUntil(5s, [&] {
-            XWindowAttributes a;
-            return XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-        }));
-        XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
-    } else {
-        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        window = scene.open(c.focused, 0);
+        EXPECT_TRUE(scene.shown());
     }
-    XWarpPointer(d, None, root, 0, 0, 0, 0, c.pointerX, c.pointerY);
-    XSync(d, False);
+    ASSERT_TRUE(scene.putUser(window, c.pointerX, c.pointerY));
 
+    Display* d = scene.x().get();
     Monitor monitor;
     ASSERT_TRUE(userMonitor(d, &monitor));
-    const MonitorPlace& place = c.layout->places[static_cast<std::size_t>(c.expected)];
     EXPECT_EQ(monitor.crtc, expectedCrtc);
-    EXPECT_EQ((MonitorPlace{monitor.x, monitor.y, monitor.width, monitor.height}), place);
+    EXPECT_EQ((MonitorPlace{monitor.x, monitor.y, monitor.width, monitor.height}),
+              scene.place(c.expected));
     EXPECT_EQ(monitor.primary, c.expected == c.layout->primary);
-    EXPECT_EQ(monitorsOf(d).size(), c.layout->places.size());
-    if (window != None)
-        XDestroyWindow(d, window);
-    XCloseDisplay(d);
+    EXPECT_EQ(monitorsOf(d).size(), scene.count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitors, UserMonitorTest, ::testing::ValuesIn(cases),
@@ -175,13 +286,6 @@ void PrintTo(const FullScreenCase& c, std::ostream* out)
     *out << c.layout->name << "_" << c.name;
 }
 
-// The root window's pixels over `place`.
-Image shownOn(XConnection& x, const MonitorPlace& place)
-{
-    const Image root = x.grab(DefaultRootWindow(x.get()));
-    return part(root, place.x, place.y, place.width, place.height);
-}
-
 // The CRTCs as they should be during full screen on DUMMY<monitor>: that
 // one at 640x480 in its place, every other as before.
 std::vector<CrtcState> switchedOn(std::vector<CrtcState> crtcs, int monitor)
@@ -198,46 +302,22 @@ std::vector<CrtcState> switchedOn(std::vector<CrtcState> crtcs, int monitor)
 
 // Windows of the test's own: one filling each monitor but the user's, in
 // colours of their own, and one on the user's, its "terminal".
-struct Desktop {
-    XConnection x;
-    std::vector<Window> windows;
+Window openDesktop(Scene& scene, int monitor)
+{
+    Display* d = scene.x().get();
+    const unsigned long colours[] = {0x1234, 0x8421, 0xf0f0};
     Window terminal = None;
-    Desktop(const std::string& display, const Layout& layout, int monitor) : x(display)
-    {
-        Display* d = x.get();
-        const unsigned long colours[] = {0x1234, 0x8421, 0xf0f0};
-        for (std::size_t i = 0; i < layout.places.size(); ++i) {
-            MonitorPlace p = layout.places[i];
-            if (static_cast<int>(i) == monitor)
-                p = {p.x + 100, p.y + 100, 300, 200};
-            const Window w = XCreateSimpleWindow(
-                d, DefaultRootWindow(d), p.x, p.y, static_cast<unsigned>(p.width),
-                static_cast<unsigned>(p.height), 0, 0,
-                static_cast<int>(i) == monitor ? WhitePixel(d, DefaultScreen(d)) : colours[i % 3]);
-            XMapWindow(d, w);
-            windows.push_back(w);
-            if (static_cast<int>(i) == monitor)
-                terminal = w;
+    for (std::size_t i = 0; i < scene.count(); ++i) {
+        MonitorPlace p = scene.place(static_cast<int>(i));
+        if (static_cast<int>(i) == monitor) {
+            p = {p.x + 100, p.y + 100, 300, 200};
+            terminal = scene.open(p, WhitePixel(d, DefaultScreen(d)));
+        } else {
+            scene.open(p, colours[i % 3]);
         }
-        XSync(d, False);
     }
-    ~Desktop()
-    {
-        for (const Window w : windows)
-            XDestroyWindow(x.get(), w);
-        XSync(x.get(), False);
-    }
-    bool shown()
-    {
-        return waitUntil(10s, [&] {
-            for (const Window w : windows) {
-                if (!x.viewable(w))
-                    return false;
-            }
-            return true;
-        });
-    }
-};
+    return terminal;
+}
 
 // The guard of the demo started with `mark`, 0 when none runs.
 pid_t guardOf(const ProcessMark& mark)
@@ -249,56 +329,36 @@ pid_t guardOf(const ProcessMark& mark)
     return 0;
 }
 
-using FullScreenOnMonitorTest = MonitorsTest<FullScreenCase>;
-
-TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
+// The demo asked for full screen, carrying `mark`; no core file from a
+// crash that `ending` asks for.
+std::unique_ptr<Demo> startFullScreen(Scene& scene, const ProcessMark& mark, Ending ending)
 {
-    if (!server_)
-        GTEST_SKIP() << "no Xorg dummy server";
-    const FullScreenCase& c = GetParam();
-    const std::string& display = server_->display();
-    std::string why;
-    ASSERT_TRUE(arrangeMonitors(display, c.layout->places, c.layout->primary, &why)) << why;
-    const std::vector<CrtcState> before = crtcStates(display);
-    const std::vector<ListedMonitor> listedBefore = listedMonitors(display);
-    const std::size_t count = c.layout->places.size();
-    const MonitorPlace& user = c.layout->places[static_cast<std::size_t>(c.monitor)];
-    // The pointer on the user's monitor, or on the next one when the focus
-    // tells.
-    const MonitorPlace& pointed =
-        c.user == User::pointer ? user
-                                : c.layout->places[static_cast<std::size_t>(c.monitor + 1) % count];
-
-    Desktop desktop(display, *c.layout, c.monitor);
-    ASSERT_TRUE(desktop.shown());
-    if (c.user == User::focus)
-        ASSERT_TRUE(desktop.x.focus(desktop.terminal));
-    else
-        XSetInputFocus(desktop.x.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
-    desktop.x.movePointer(pointed.x + pointed.width / 2, pointed.y + pointed.height / 2);
-    std::vector<Image> others;
-    for (std::size_t i = 0; i < count; ++i)
-        others.push_back(shownOn(desktop.x, c.layout->places[i]));
-
-    const ProcessMark mark;
-    // No core file from the crash asked for.
     const std::vector<std::string> noCore = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""};
-    Demo demo(display, {"--fullscreen"}, {mark.entry()},
-              c.ending == Ending::crash ? noCore : std::vector<std::string>{});
-    const std::vector<CrtcState> during = switchedOn(before, c.monitor);
+    return std::make_unique<Demo>(scene.display(), std::vector<std::string>{"--fullscreen"},
+                                  std::vector<std::string>{mark.entry()},
+                                  ending == Ending::crash ? noCore : std::vector<std::string>{});
+}
+
+// Full screen settled on DUMMY<monitor>: that monitor alone switched, the
+// report out, the cube filling its 640x480 and turning about its centre,
+// every other monitor showing what it showed (`others`, each monitor's
+// picture before), and no ordinary window.
+void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector<Image>& others)
+{
+    const std::string& display = scene.display();
+    const std::vector<CrtcState> during = switchedOn(scene.before(), monitor);
     ASSERT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == during; }))
         << describe(crtcStates(display)) << demo.process().err();
     ASSERT_TRUE(waitUntil(20s, [&] {
         return demo.process().out().find("Touches") != std::string::npos;
     })) << demo.process().err();
 
-    // The cube fills the switched monitor's 640x480, turning about its
-    // centre; every other monitor shows what it showed.
+    const MonitorPlace& user = scene.place(monitor);
     Image shown;
     Box box = {};
     EXPECT_TRUE(waitUntil(20s,
                           [&] {
-                              shown = shownOn(desktop.x, {user.x, user.y, 640, 480});
+                              shown = scene.shownOn({user.x, user.y, 640, 480});
                               box = boxAroundDrawn(shown, black);
                               const Census census_ = census(shown);
                               return box.maxX >= 0 && census_.other == 0;
@@ -308,15 +368,21 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
     EXPECT_NEAR((box.minX + box.maxX) / 2.0, 320.0, 40.0);
     EXPECT_NEAR((box.minY + box.maxY) / 2.0, 240.0, 40.0);
     EXPECT_LT(box.maxY - box.minY, 480 - 40) << "the cube fits in the view";
-    for (std::size_t i = 0; i < count; ++i) {
-        if (static_cast<int>(i) == c.monitor)
+    for (std::size_t i = 0; i < scene.count(); ++i) {
+        if (static_cast<int>(i) == monitor)
             continue;
-        EXPECT_TRUE(shownOn(desktop.x, c.layout->places[i]).pixels == others[i].pixels)
+        EXPECT_TRUE(scene.shownOn(scene.place(static_cast<int>(i))).pixels == others[i].pixels)
             << "DUMMY" << i << " shows what it showed";
     }
-    EXPECT_TRUE(ordinaryWindowsNamed(desktop.x, windowTitle).empty()) << "no ordinary window";
+    EXPECT_TRUE(ordinaryWindowsNamed(scene.x(), windowTitle).empty()) << "no ordinary window";
+}
 
-    switch (c.ending) {
+// Ends full screen on DUMMY<monitor> the `ending` way, with what each way
+// shows on its own.
+void endFullScreen(Scene& scene, Demo& demo, const ProcessMark& mark, Ending ending, int monitor)
+{
+    const std::string& display = scene.display();
+    switch (ending) {
     case Ending::escape:
     case Ending::term: {
         // The program puts the mode back itself: its guard, stopped, could
@@ -324,14 +390,14 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
         const pid_t guard = guardOf(mark);
         ASSERT_GT(guard, 0) << "a guard runs";
         kill(guard, SIGSTOP);
-        if (c.ending == Ending::escape)
-            desktop.x.key("Escape"); // full screen has the keyboard
+        if (ending == Ending::escape)
+            scene.x().key("Escape"); // full screen has the keyboard
         else
             demo.process().kill(SIGTERM);
         const ProcessResult r = demo.process().wait(20s);
-        EXPECT_EQ(crtcStates(display), before) << "put back by the program";
+        EXPECT_EQ(crtcStates(display), scene.before()) << "put back by the program";
         kill(guard, SIGCONT);
-        if (c.ending == Ending::escape) {
+        if (ending == Ending::escape) {
             EXPECT_TRUE(r.exited && r.exitCode == 1) << r.exitCode << " " << r.signal;
             EXPECT_NE(demo.process().out().find(farewell), std::string::npos);
         } else {
@@ -341,11 +407,11 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
     }
     case Ending::kill:
     case Ending::crash: { // the guard puts the mode back
-        demo.process().kill(c.ending == Ending::kill ? SIGKILL : SIGSEGV);
+        demo.process().kill(ending == Ending::kill ? SIGKILL : SIGSEGV);
         const ProcessResult r = demo.process().wait(20s);
         ASSERT_FALSE(r.timedOut) << "the program must end";
         // The sanitizers' build reports a crash and exits instead.
-        if (c.ending == Ending::kill) {
+        if (ending == Ending::kill) {
             EXPECT_TRUE(r.signaled && r.signal == SIGKILL) << r.exitCode << " " << r.signal;
         }
         break;
@@ -357,26 +423,59 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
         EXPECT_EQ(
             second.process().err(),
             "taravelle: another copy holds full screen on this display; opening the window\n");
-        EXPECT_EQ(crtcStates(display), during) << "the second copy switches nothing";
+        EXPECT_EQ(crtcStates(display), switchedOn(scene.before(), monitor))
+            << "the second copy switches nothing";
         second.process().kill(SIGTERM);
         ASSERT_FALSE(second.process().wait(20s).timedOut);
         demo.expectQuitOnEscape();
         break;
     }
     }
-    // Put back by the program itself, or by its guard after SIGKILL: as it
-    // was, to every CRTC's mode, place and outputs.
-    EXPECT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == before; }))
+}
+
+// Put back by the program itself, or by its guard after SIGKILL: as it
+// was, to every CRTC's mode, place and outputs, and the monitors RandR
+// lists; `terminal` (None: no window had it) has the keyboard again.
+void expectPutBack(Scene& scene, Window terminal)
+{
+    const std::string& display = scene.display();
+    EXPECT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == scene.before(); }))
         << describe(crtcStates(display));
-    EXPECT_EQ(listedMonitors(display), listedBefore);
-    if (c.user == User::focus) {
+    EXPECT_EQ(listedMonitors(display), scene.listedBefore());
+    if (terminal != None) {
         Window focused = None;
         int revertTo = 0;
         EXPECT_TRUE(waitUntil(10s, [&] {
-            XGetInputFocus(desktop.x.get(), &focused, &revertTo);
-            return focused == desktop.terminal;
+            XGetInputFocus(scene.x().get(), &focused, &revertTo);
+            return focused == terminal;
         })) << "the terminal has the keyboard again";
     }
+}
+
+using FullScreenOnMonitorTest = MonitorsTest<FullScreenCase>;
+
+TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const FullScreenCase& c = GetParam();
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
+    // The pointer on the user's monitor, or on the next one when the focus
+    // tells.
+    const MonitorPlace& pointed = scene.place(c.user == User::pointer ? c.monitor : c.monitor + 1);
+
+    const Window terminal = openDesktop(scene, c.monitor);
+    ASSERT_TRUE(scene.shown());
+    ASSERT_TRUE(scene.putUser(c.user == User::focus ? terminal : None,
+                              pointed.x + pointed.width / 2, pointed.y + pointed.height / 2));
+    const std::vector<Image> others = scene.shownOnEach();
+
+    const ProcessMark mark;
+    const std::unique_ptr<Demo> demo = startFullScreen(scene, mark, c.ending);
+    ASSERT_NO_FATAL_FAILURE(expectFullScreenOn(scene, *demo, c.monitor, others));
+    ASSERT_NO_FATAL_FAILURE(endFullScreen(scene, *demo, mark, c.ending, c.monitor));
+    expectPutBack(scene, c.user == User::focus ? terminal : None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(fullScreenCases),
@@ -395,11 +494,11 @@ TEST_P(UnseenSwitchTest, GivesTheOrdinaryWindow)
 {
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
-    const std::string& display = server_->display();
-    std::string why;
-    ASSERT_TRUE(arrangeMonitors(display, sideBySide.places, sideBySide.primary, &why)) << why;
-    const std::vector<CrtcState> before = crtcStates(display);
-    XConnection x(display);
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(sideBySide));
+    const std::string& display = scene.display();
+    const std::vector<CrtcState>& before = scene.before();
+    XConnection& x = scene.x();
     x.movePointer(GetParam() * 1024 + 512, 384);
     Demo demo(display, {"--fullscreen"}, {preloading({"libunseen_crtc_switch.so"})});
     const Window window = demo.waitForWindow();
@@ -436,11 +535,11 @@ TEST_F(HeldKeyboardTest, GivesTheWindowWithItsLineAndNothingSwitched)
 {
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
-    const std::string& display = server_->display();
-    std::string why;
-    ASSERT_TRUE(arrangeMonitors(display, threeSizes.places, threeSizes.primary, &why)) << why;
-    const std::vector<CrtcState> before = crtcStates(display);
-    XConnection holder(display);
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(threeSizes));
+    const std::string& display = scene.display();
+    const std::vector<CrtcState>& before = scene.before();
+    XConnection& holder = scene.x();
     ASSERT_EQ(XGrabKeyboard(holder.get(), DefaultRootWindow(holder.get()), False, GrabModeAsync,
                             GrabModeAsync, CurrentTime),
               GrabSuccess);
@@ -524,26 +623,14 @@ TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
     const PlaceCase& c = GetParam();
-    std::string why;
-    ASSERT_TRUE(arrangeMonitors(server_->display(), c.layout->places, c.layout->primary, &why))
-        << why;
-    XConnection x(server_->display());
-    Display* d = x.get();
-    const Window root = DefaultRootWindow(d);
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     Window terminal = None; // stands for the window the program is started from
     if (c.focused.width > 0) {
-        terminal = XCreateSimpleWindow(d, root, c.focused.x, c.focused.y,
-                                       static_cast<unsigned>(c.focused.width),
-                                       static_cast<unsigned>(c.focused.height), 0, 0, 0);
-        XMapWindow(d, terminal);
-        XSync(d, False);
-        ASSERT_TRUE(waitUntil(5s, [&] { return x.viewable(terminal); }));
-        XSetInputFocus(d, terminal, RevertToPointerRoot, CurrentTime);
-    } else {
-        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        terminal = scene.open(c.focused, 0);
+        ASSERT_TRUE(scene.shown());
     }
-    XWarpPointer(d, None, root, 0, 0, 0, 0, c.pointerX, c.pointerY);
-    XSync(d, False);
+    ASSERT_TRUE(scene.putUser(terminal, c.pointerX, c.pointerY));
 
     std::vector<std::string> args = {"--window"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -557,9 +644,6 @@ TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.width);
     demo.expectQuitOnEscape(w);
-    if (terminal != None)
-        XDestroyWindow(d, terminal);
-    XSync(d, False);
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitors, WindowPlaceTest, ::testing::ValuesIn(placeCases),
@@ -573,12 +657,14 @@ TEST_F(NoSmallModeTest, GivesTheWindowSilently)
 {
     if (!server_)
         GTEST_SKIP() << "no Xorg dummy server";
-    const std::string& display = server_->display();
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(sideBySide));
+    const std::string& display = scene.display();
     std::string why;
-    ASSERT_TRUE(arrangeMonitors(display, sideBySide.places, sideBySide.primary, &why)) << why;
     ASSERT_TRUE(withdrawMode(display, "DUMMY1", 640, 480, &why)) << why;
-    const std::vector<CrtcState> before = crtcStates(display);
-    XConnection x(display);
+    scene.readBack();
+    const std::vector<CrtcState>& before = scene.before();
+    XConnection& x = scene.x();
     x.movePointer(1024 + 512, 384);
     Demo demo(display, {"--fullscreen"});
     const Window window = demo.waitForWindow();
