@@ -764,6 +764,180 @@ INSTANTIATE_TEST_SUITE_P(
                        Listener::hangingLauncher, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A user's own accessibility bus (AT_SPI_BUS_ADDRESS) is the one the box's
+// bridge talks to when it answers within the box's wait (sessionBusWaitMs);
+// the session bus is not asked for another. One that answers too late, or
+// never, leaves the box without accessibility, shown all the same.
+enum class GivenBus {
+    none,   // nothing at the address
+    silent, // a socket that accepts connections and never answers
+    daemon, // a bus daemon with the accessibility bus's own configuration
+    late    // that daemon, reached through the address only a delay after
+            // each connection
+};
+
+struct GivenBusCase {
+    const char* name;
+    GivenBus bus;
+    double delay; // of a late daemon, in the box's waits (sessionBusWaitMs)
+    bool bridged; // the box holds a connection on the given bus
+};
+
+// The processes at the other ends of the connections on the bus at
+// `address` (their unique names' owners), but for this one's own.
+std::vector<pid_t> connectedTo(const std::string& address)
+{
+    std::vector<pid_t> pids;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (connection == nullptr)
+        return pids;
+    const auto ask = [&](const char* method, GVariant* args, const char* replyType) {
+        return g_dbus_connection_call_sync(connection, "org.freedesktop.DBus",
+                                           "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                                           args, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                           10000, nullptr, nullptr);
+    };
+    if (GVariant* names = ask("ListNames", nullptr, "(as)")) {
+        GVariantIter* each = nullptr;
+        const gchar* name = nullptr;
+        g_variant_get(names, "(as)", &each);
+        while (g_variant_iter_next(each, "&s", &name)) {
+            if (name[0] != ':' ||
+                g_strcmp0(name, g_dbus_connection_get_unique_name(connection)) == 0)
+                continue;
+            if (GVariant* pid =
+                    ask("GetConnectionUnixProcessID", g_variant_new("(s)", name), "(u)")) {
+                guint32 value = 0;
+                g_variant_get(pid, "(u)", &value);
+                pids.push_back(static_cast<pid_t>(value));
+                g_variant_unref(pid);
+            }
+        }
+        g_variant_iter_free(each);
+        g_variant_unref(names);
+    }
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+class GivenAccessibilityBusTest : public LifecycleTest,
+                                  public ::testing::WithParamInterface<GivenBusCase> {};
+
+TEST_P(GivenAccessibilityBusTest, BoxTalksToItOnlyWhenItAnswersInTime)
+{
+    const GivenBusCase& c = GetParam();
+    const TempDir runtime;
+    const std::string given = runtime.path() + "/a11y-bus";
+    const std::string daemonPath =
+        c.bus == GivenBus::late ? runtime.path() + "/a11y-daemon" : given;
+    const std::string sessionPath = runtime.path() + "/bus";
+    // The buses and what they start end with the test by this mark, the
+    // demo and what it starts by its own. What the accessibility bus starts
+    // (its registry) has a runtime folder without a session bus: it would
+    // start the session's accessibility launcher itself.
+    const ProcessMark daemonMark, mark;
+    const TempDir daemonRuntime;
+    const auto daemonEnv = [&](const std::string& runtimePath) {
+        return std::vector<std::string>{"DISPLAY", "XDG_RUNTIME_DIR=" + runtimePath,
+                                        "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                                        daemonMark.entry()};
+    };
+    // A session bus whose accessibility launcher would start, were it asked.
+    const Process session(
+        {"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=unix:path=" + sessionPath},
+        daemonEnv(runtime.path()));
+    ASSERT_TRUE(waitUntil(10s, [&] { return access(sessionPath.c_str(), F_OK) == 0; }))
+        << session.err();
+    std::unique_ptr<Process> daemon;
+    std::unique_ptr<LateBus> late;
+    int listener = -1;
+    if (c.bus == GivenBus::silent) {
+        sockaddr_un where = unixAddress(given, false);
+        listener = silentSocket(reinterpret_cast<sockaddr*>(&where), unixSize(given, false));
+        ASSERT_GE(listener, 0) << "cannot listen at " << given;
+    }
+    if (c.bus == GivenBus::daemon || c.bus == GivenBus::late) {
+        daemon = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/dbus-daemon",
+                                     "--config-file=/usr/share/defaults/at-spi2/accessibility.conf",
+                                     "--nofork", "--address=unix:path=" + daemonPath},
+            daemonEnv(daemonRuntime.path()));
+        ASSERT_TRUE(waitUntil(10s, [&] { return access(daemonPath.c_str(), F_OK) == 0; }))
+            << daemon->err();
+    }
+    if (c.bus == GivenBus::late) {
+        const auto delay = std::chrono::milliseconds(std::lround(c.delay * sessionBusWaitMs));
+        late = std::make_unique<LateBus>(given, daemonPath, delay);
+        ASSERT_TRUE(late->listening());
+    }
+    Demo demo(display(), {},
+              {mark.entry(), "XDG_RUNTIME_DIR=" + runtime.path(),
+               "DBUS_SESSION_BUS_ADDRESS=unix:path=" + sessionPath,
+               "AT_SPI_BUS_ADDRESS=unix:path=" + given, "NO_AT_BRIDGE"});
+    // Within the box's wait and the toolkit's start-up, far inside the
+    // question's deadline: a bridge left to wait on a silent bus would hold
+    // the box for 25 s.
+    ASSERT_NE(demo.waitForQuestion(), 0u) << demo.process().err();
+    const std::vector<pid_t> children = childrenOf(demo.process().pid());
+    ASSERT_FALSE(children.empty());
+    if (daemon != nullptr) {
+        // The bridge connects while the toolkit starts, before the box is
+        // shown; the box's own look-up has closed its connection by then,
+        // which the daemon may not have seen yet. Through the relay the
+        // daemon sees the relay's end.
+        std::vector<pid_t> expected;
+        if (c.bridged)
+            expected.push_back(c.bus == GivenBus::late ? getpid() : children.front());
+        std::vector<pid_t> connected;
+        EXPECT_TRUE(waitUntil(5s,
+                              [&] {
+                                  connected = connectedTo("unix:path=" + daemonPath);
+                                  return connected == expected;
+                              }))
+            << "connected: " << ::testing::PrintToString(connected) << ", expected "
+            << ::testing::PrintToString(expected) << "; the box is " << children.front()
+            << ", the relay " << getpid();
+    }
+    std::vector<std::string> started;
+    for (const pid_t pid : processesMarked(daemonMark.entry()))
+        started.push_back(commandName(pid));
+    EXPECT_EQ(std::count(started.begin(), started.end(), "at-spi-bus-laun"), 0)
+        << "the session bus was asked: " << ::testing::PrintToString(started);
+
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+    EXPECT_EQ(demo.process().err(), "") << "the box has nothing to say about buses";
+    std::vector<std::string> left;
+    EXPECT_TRUE(waitUntil(5s,
+                          [&] {
+                              left.clear();
+                              for (const pid_t pid : processesMarked(mark.entry()))
+                                  left.push_back(commandName(pid));
+                              return left.empty();
+                          }))
+        << "left running: " << ::testing::PrintToString(left);
+    if (listener >= 0)
+        close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, GivenAccessibilityBusTest,
+    ::testing::Values(GivenBusCase{"NotRunning", GivenBus::none, 0, false},
+                      GivenBusCase{"Silent", GivenBus::silent, 0, false},
+                      GivenBusCase{"Running", GivenBus::daemon, 0, true},
+                      GivenBusCase{"AnswersWithinTheWait", GivenBus::late, 0.6, true},
+                      GivenBusCase{"AnswersAtTheEndOfTheWait", GivenBus::late, 1, false},
+                      GivenBusCase{"AnswersAfterTheWait", GivenBus::late, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The program run on a pseudo-terminal of its own, copied alone into a
 // folder (no question box beside it), so that the question goes to the
 // terminal. `shell` runs it through sh -c as "$0"; `outPath`, when given,
