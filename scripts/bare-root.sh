@@ -75,3 +75,20 @@ bare_root_run() {
   chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive "$@"
 }
+
+# bare_root_enter ROOT COMMAND...: as bare_root_run, but ROOT becomes the
+# root of a mount namespace of its own (pivot_root) instead of a chroot:
+# the kernel refuses new user namespaces inside a chroot, and reprotest
+# varies the host name in one. ROOT must be mounted (bare_root_mount).
+bare_root_enter() {
+  local root=$1
+  shift
+  mkdir -p "$root/.old-root"
+  unshare --mount --propagation private sh -ec '
+    cd "$1"
+    shift
+    pivot_root . .old-root
+    exec /usr/sbin/chroot . /bin/sh -ec "umount -l /.old-root && rmdir /.old-root &&
+      exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive \"\$@\"" - "$@"' - "$root" "$@"
+}
