@@ -84,18 +84,12 @@ bool putBack(Display* display, int screen, const Mode& before, int width, int he
         return false; // put back already, or changed by someone else since
     if (now.line.hdisplay == before.line.hdisplay && now.line.vdisplay == before.line.vdisplay)
         return false;
-    int count = 0;
-    XF86VidModeModeInfo** modes = nullptr;
-    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes))
-        return false;
-    bool switched = false;
-    for (int i = 0; i < count && !switched; ++i) {
-        if (sameTiming(*modes[i], before)) {
-            switched = XF86VidModeSwitchToMode(display, screen, modes[i]);
-            XF86VidModeSetViewPort(display, screen, before.viewX, before.viewY);
-        }
-    }
-    XFree(modes);
+    const bool switched =
+        switchToListedMode(display, screen, [&before](const XF86VidModeModeInfo& mode) {
+            return sameTiming(mode, before);
+        });
+    if (switched)
+        XF86VidModeSetViewPort(display, screen, before.viewX, before.viewY);
     XSync(display, False);
     return switched;
 }

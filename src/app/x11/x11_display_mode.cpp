@@ -365,19 +365,12 @@ bool fillWindow(int width, int height)
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr)
         return false;
-    const int screen = DefaultScreen(display);
-    int count = 0;
-    XF86VidModeModeInfo** modes = nullptr;
-    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes))
-        return false;
-    bool switched = false;
-    for (int i = 0; i < count && !switched; ++i) {
-        if (modes[i]->hdisplay != width || modes[i]->vdisplay != height)
-            continue;
-        state.previousMode = *modes[0]; // the first one listed is the current mode
-        switched = XF86VidModeSwitchToMode(display, screen, modes[i]);
-    }
-    XFree(modes);
+    const bool switched = switchToListedMode(
+        display, DefaultScreen(display),
+        [width, height](const XF86VidModeModeInfo& mode) {
+            return mode.hdisplay == width && mode.vdisplay == height;
+        },
+        &state.previousMode);
     XSync(display, False);
     if (!switched || !displayShows(width, height))
         return false;

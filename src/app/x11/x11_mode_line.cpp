@@ -11,3 +11,20 @@ bool readModeLine(Display* display, int screen, int* dotClock, XF86VidModeModeLi
     line->c_private = nullptr;
     return true;
 }
+
+bool switchToListedMode(Display* display, int screen,
+                        const std::function<bool(const XF86VidModeModeInfo&)>& wanted,
+                        XF86VidModeModeInfo* before)
+{
+    int count = 0;
+    XF86VidModeModeInfo** modes = nullptr;
+    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes))
+        return false;
+    bool switched = false;
+    for (int i = 0; i < count && !switched; ++i)
+        switched = wanted(*modes[i]) && XF86VidModeSwitchToMode(display, screen, modes[i]);
+    if (switched && before != nullptr)
+        *before = *modes[0];
+    XFree(modes);
+    return switched;
+}
