@@ -98,8 +98,12 @@ bool putBack(Display* display, int screen, const Mode& before, int width, int he
 // shows the program's width x height; whether it did.
 bool putCrtcBack(Display* display, int width, int height)
 {
-    return crtcShows(display, crtcSwitched, width, height) &&
-           setCrtcMode(display, crtcSwitched, crtcModeBefore);
+    CrtcState crtc;
+    if (!readCrtc(display, crtcSwitched, &crtc))
+        return false;
+    const bool put = crtcShows(crtc, width, height) && setCrtcMode(display, crtc, crtcModeBefore);
+    freeCrtc(&crtc);
+    return put;
 }
 
 // The length of a message from the program that starts with `kind`; 1 for

@@ -11,30 +11,6 @@ int noteRefusal(Display*, XErrorEvent*)
     return 0;
 }
 
-// The screen's resources and `crtc`'s state, both freed by the caller;
-// false when the server tells nothing of it.
-bool readCrtc(Display* display, RRCrtc crtc, XRRScreenResources** resources, XRRCrtcInfo** info)
-{
-    *info = nullptr;
-    *resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (*resources == nullptr)
-        return false;
-    if (std::find((*resources)->crtcs, (*resources)->crtcs + (*resources)->ncrtc, crtc) !=
-        (*resources)->crtcs + (*resources)->ncrtc)
-        *info = XRRGetCrtcInfo(display, *resources, crtc);
-    if (*info != nullptr)
-        return true;
-    XRRFreeScreenResources(*resources);
-    *resources = nullptr;
-    return false;
-}
-
-void freeCrtc(XRRScreenResources* resources, XRRCrtcInfo* info)
-{
-    XRRFreeCrtcInfo(info);
-    XRRFreeScreenResources(resources);
-}
-
 bool offers(Display* display, XRRScreenResources* resources, RROutput output, RRMode mode)
 {
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
@@ -47,57 +23,80 @@ bool offers(Display* display, XRRScreenResources* resources, RROutput output, RR
 }
 } // namespace
 
-RRMode crtcModeOfSize(Display* display, RRCrtc crtc, int width, int height)
+bool readCrtc(Display* display, RRCrtc crtc, CrtcState* state)
 {
-    XRRScreenResources* resources = nullptr;
-    XRRCrtcInfo* info = nullptr;
-    if (!readCrtc(display, crtc, &resources, &info))
+    *state = {};
+    state->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (state->resources == nullptr)
+        return false;
+    state->id = crtc;
+    const RRCrtc* crtcs = state->resources->crtcs;
+    if (std::find(crtcs, crtcs + state->resources->ncrtc, crtc) !=
+            crtcs + state->resources->ncrtc &&
+        readCrtcAgain(display, state))
+        return true;
+    freeCrtc(state);
+    return false;
+}
+
+bool readCrtcAgain(Display* display, CrtcState* state)
+{
+    if (state->info != nullptr)
+        XRRFreeCrtcInfo(state->info);
+    state->info = XRRGetCrtcInfo(display, state->resources, state->id);
+    return state->info != nullptr;
+}
+
+void freeCrtc(CrtcState* state)
+{
+    if (state->info != nullptr)
+        XRRFreeCrtcInfo(state->info);
+    if (state->resources != nullptr)
+        XRRFreeScreenResources(state->resources);
+    *state = {};
+}
+
+RRMode crtcModeOfSize(Display* display, const CrtcState& crtc, int width, int height)
+{
+    if (crtc.info == nullptr)
         return None;
-    RRMode found = None;
-    for (int m = 0; m < resources->nmode && found == None; ++m) {
-        const XRRModeInfo& mode = resources->modes[m];
+    for (int m = 0; m < crtc.resources->nmode; ++m) {
+        const XRRModeInfo& mode = crtc.resources->modes[m];
         if (static_cast<int>(mode.width) != width || static_cast<int>(mode.height) != height ||
             (mode.modeFlags & RR_Interlace) != 0)
             continue;
-        bool everywhere = info->noutput > 0;
-        for (int o = 0; o < info->noutput && everywhere; ++o)
-            everywhere = offers(display, resources, info->outputs[o], mode.id);
+        bool everywhere = crtc.info->noutput > 0;
+        for (int o = 0; o < crtc.info->noutput && everywhere; ++o)
+            everywhere = offers(display, crtc.resources, crtc.info->outputs[o], mode.id);
         if (everywhere)
-            found = mode.id;
+            return mode.id;
     }
-    freeCrtc(resources, info);
-    return found;
+    return None;
 }
 
-bool setCrtcMode(Display* display, RRCrtc crtc, RRMode mode)
+bool setCrtcMode(Display* display, const CrtcState& crtc, RRMode mode)
 {
-    XRRScreenResources* resources = nullptr;
-    XRRCrtcInfo* info = nullptr;
-    if (!readCrtc(display, crtc, &resources, &info))
+    if (crtc.info == nullptr)
         return false;
     XSync(display, False);
     const auto before = XSetErrorHandler(noteRefusal);
     refused = false;
-    const Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, info->x, info->y,
-                                           mode, info->rotation, info->outputs, info->noutput);
-    freeCrtc(resources, info);
+    const Status status =
+        XRRSetCrtcConfig(display, crtc.resources, crtc.id, CurrentTime, crtc.info->x, crtc.info->y,
+                         mode, crtc.info->rotation, crtc.info->outputs, crtc.info->noutput);
     XSync(display, False);
     XSetErrorHandler(before);
     return status == RRSetConfigSuccess && !refused;
 }
 
-bool crtcShows(Display* display, RRCrtc crtc, int width, int height)
+bool crtcShows(const CrtcState& crtc, int width, int height)
 {
-    XRRScreenResources* resources = nullptr;
-    XRRCrtcInfo* info = nullptr;
-    if (!readCrtc(display, crtc, &resources, &info))
+    if (crtc.info == nullptr)
         return false;
-    bool shows = false;
-    for (int m = 0; m < resources->nmode && !shows; ++m) {
-        const XRRModeInfo& mode = resources->modes[m];
-        shows = mode.id == info->mode && static_cast<int>(mode.width) == width &&
-                static_cast<int>(mode.height) == height;
+    for (int m = 0; m < crtc.resources->nmode; ++m) {
+        const XRRModeInfo& mode = crtc.resources->modes[m];
+        if (mode.id == crtc.info->mode)
+            return static_cast<int>(mode.width) == width && static_cast<int>(mode.height) == height;
     }
-    freeCrtc(resources, info);
-    return shows;
+    return false;
 }

@@ -267,12 +267,16 @@ int openMonitorWindow(const Monitor& monitor)
 // there is one.
 void putMonitorBack()
 {
-    Display* display = glXGetCurrentDisplay();
-    Display* own = display == nullptr ? XOpenDisplay(nullptr) : nullptr;
-    if (display == nullptr && own == nullptr)
+    Display* const toolkits = glXGetCurrentDisplay();
+    Display* own = toolkits == nullptr ? XOpenDisplay(nullptr) : nullptr;
+    Display* display = toolkits != nullptr ? toolkits : own;
+    if (display == nullptr)
         return;
-    setCrtcMode(own != nullptr ? own : display, state.switchedMonitor.crtc,
-                state.switchedMonitor.mode);
+    CrtcState crtc;
+    if (readCrtc(display, state.switchedMonitor.crtc, &crtc)) {
+        setCrtcMode(display, crtc, state.switchedMonitor.mode);
+        freeCrtc(&crtc);
+    }
     if (own != nullptr)
         XCloseDisplay(own);
 }
@@ -294,23 +298,26 @@ bool enterMonitorMode(int width, int height)
     }
     bool switched = false;
     Monitor shown; // the monitor once switched: a rotated one is taller than wide
-    const RRMode mode = userMonitor(display, &state.switchedMonitor)
-                            ? crtcModeOfSize(display, state.switchedMonitor.crtc, width, height)
+    CrtcState crtc;
+    const RRMode mode = userMonitor(display, &state.switchedMonitor) &&
+                                readCrtc(display, state.switchedMonitor.crtc, &crtc)
+                            ? crtcModeOfSize(display, crtc, width, height)
                             : None;
     if (mode != None) {
         tellModeGuardTheCrtc(static_cast<std::uint32_t>(state.switchedMonitor.crtc),
                              static_cast<std::uint32_t>(state.switchedMonitor.mode));
         // A driver may say it switched and show the old mode still.
-        switched = setCrtcMode(display, state.switchedMonitor.crtc, mode) &&
-                   crtcShows(display, state.switchedMonitor.crtc, width, height);
+        switched = setCrtcMode(display, crtc, mode) && readCrtcAgain(display, &crtc) &&
+                   crtcShows(crtc, width, height);
         if (!switched)
-            setCrtcMode(display, state.switchedMonitor.crtc, state.switchedMonitor.mode);
+            setCrtcMode(display, crtc, state.switchedMonitor.mode);
         for (const Monitor& monitor : monitorsOf(display)) {
             if (monitor.crtc == state.switchedMonitor.crtc)
                 shown = monitor;
         }
         switched = switched && shown.crtc == state.switchedMonitor.crtc;
     }
+    freeCrtc(&crtc);
     XCloseDisplay(display);
     if (!switched) {
         giveFocusBack();
