@@ -87,6 +87,19 @@ int noteIndirectRefused(Display*, XErrorEvent*)
     return 0;
 }
 
+// A 1x1 window of `visual`, never mapped: where a context made only to ask
+// the GL library something is made current. Its colormap, in `colormap`,
+// is the caller's to free with it.
+Window windowToAskIn(Display* display, const XVisualInfo* visual, Colormap* colormap)
+{
+    const Window root = RootWindow(display, visual->screen);
+    XSetWindowAttributes set = {};
+    set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    *colormap = set.colormap;
+    return XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
+                         CWColormap, &set);
+}
+
 // What an indirect GL context, as the toolkit will ask for, gives on
 // `display`: the holder's word for it.
 char indirectRendering(Display* display)
@@ -109,11 +122,8 @@ char indirectRendering(Display* display)
     if (context != nullptr && !state.indirectRefused) {
         // Some GL libraries make the context, then draw nothing through it
         // and name no version: a window never mapped, just to ask.
-        const Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes set = {};
-        set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        const Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth,
-                                            InputOutput, visual->visual, CWColormap, &set);
+        Colormap colormap = None;
+        const Window window = windowToAskIn(display, visual, &colormap);
         const char* version = nullptr;
         if (glXMakeCurrent(display, window, context))
             version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -263,11 +273,8 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
     XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
     if (visual != nullptr) {
-        const Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes set = {};
-        set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        const Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth,
-                                            InputOutput, visual->visual, CWColormap, &set);
+        Colormap colormap = None;
+        const Window window = windowToAskIn(display, visual, &colormap);
         const GLXContext context = glXCreateContext(display, visual, nullptr, True);
         if (context != nullptr && glXMakeCurrent(display, window, context)) {
             glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
@@ -276,7 +283,7 @@ bool driverDrawsWindowOf(int width, int height, char* limit, int size)
         if (context != nullptr)
             glXDestroyContext(display, context);
         XDestroyWindow(display, window);
-        XFreeColormap(display, set.colormap);
+        XFreeColormap(display, colormap);
         XFree(visual);
     }
     XCloseDisplay(display);
