@@ -434,13 +434,6 @@ TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
     const std::string report = expectedReport(driverStrings(compositor_->display()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // weston 14 (Debian 13) leaves the close button of the window that
-        // replaces the frameless one without effect about one time in three,
-        // not yet understood (docs/desktops.md); the plain window's case
-        // holds there.
-        if (!c.preload.empty() && GetParam().kind == CompositorKind::weston &&
-            compositorMajorVersion(CompositorKind::weston) >= 14)
-            GTEST_SKIP() << "weston 14's close button on the replacing window";
         auto demo = startDemo(c.args, c.preload);
         EXPECT_EQ(demo->waitForOutput(report.size()), report) << demo->process().err();
         // One window, inside the compositor's frame.
@@ -464,10 +457,13 @@ TEST_P(DesktopTest, TheCloseButtonEndsWithStatusZero)
         ASSERT_GT(title, 0) << "a title bar above the window";
         screenWhere(x, y, width, height, [](const Census& s) { return s.faces > 350 * 350 / 6; });
         // All three end the title bar with the close button: its middle is
-        // half a title bar's height in from the window's right edge.
-        // KWin's button may miss a click that comes with the pointer's
-        // first arrival over it: clicked again until the program goes.
+        // half a title bar's height in from the window's right edge. The
+        // pointer gets there in two moves, as a hand's does: KWin's button,
+        // and weston 14's on the window that replaced the frameless one,
+        // may miss a click that comes with the pointer's first arrival
+        // over it. Clicked again until the program goes.
         waitUntil(20s, [&] {
+            outer_->movePointer(x + width - title / 2 - 4, y - title / 2 + 2);
             outer_->movePointer(x + width - title / 2, y - title / 2);
             outer_->click(x + width - title / 2, y - title / 2);
             return waitUntil(1s, [&] { return !demo->process().running(); });
