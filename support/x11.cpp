@@ -448,13 +448,18 @@ Image XConnection::grab(Window w)
     XWindowAttributes attrs = {};
     if (!XGetWindowAttributes(dpy_, w, &attrs))
         throw std::runtime_error("window gone");
-    XImage* xi = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attrs.width),
-                           static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    return grab(w, 0, 0, attrs.width, attrs.height);
+}
+
+Image XConnection::grab(Window w, int left, int top, int width, int height)
+{
+    XImage* xi = XGetImage(dpy_, w, left, top, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (xi == nullptr)
         throw std::runtime_error("XGetImage failed");
     Image image;
-    image.width = attrs.width;
-    image.height = attrs.height;
+    image.width = width;
+    image.height = height;
     image.pixels.resize(static_cast<size_t>(image.width * image.height));
     // Scale each channel mask to 8 bits so 16-bit visuals compare too.
     auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint8_t {

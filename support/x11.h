@@ -66,6 +66,8 @@ class XConnection {
 
     void geometry(Window w, int* x, int* y, int* width, int* height);
     Image grab(Window w);
+    // The part of `w` at (left, top), `width` x `height`.
+    Image grab(Window w, int left, int top, int width, int height);
 
   private:
     Display* dpy_ = nullptr;

@@ -10,6 +10,7 @@
 #include "support/demo.h"
 #include "support/driver.h"
 #include "support/image.h"
+#include "support/monitors.h"
 #include "support/window_identity.h"
 #include "support/x11.h"
 
@@ -67,16 +68,17 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
         if (c.scale.nativeXwayland && compositorMajorVersion(c.kind) < 47)
             GTEST_SKIP() << "this mutter has no native Xwayland scaling (mutter 47 and later)";
         std::string why;
-        outputWidth = 1024 * GetParam().shown;
-        outputHeight = 768 * GetParam().shown;
         outputCount = GetParam().scale.outputs;
         compositor_ = Compositor::start(GetParam().kind, &why, GetParam().scale);
         ASSERT_TRUE(compositor_) << why;
+        outputWidth = area(0).width;
+        outputHeight = area(0).height;
         outer_ = std::make_unique<XConnection>(compositor_->outerDisplay());
         Window output = 0;
         // Nested mutter shows all its monitors in one window.
-        const int hostWidth =
-            outputWidth * (GetParam().kind == CompositorKind::mutter ? outputCount : 1);
+        const int hostWidth = GetParam().kind == CompositorKind::mutter
+                                  ? area(outputCount - 1).x + area(outputCount - 1).width
+                                  : outputWidth;
         waitUntil(20s, [&] { return (output = outer_->windowSized(hostWidth, outputHeight)); });
         ASSERT_NE(output, 0u) << "no " << outputWidth << "x" << outputHeight
                               << " output window on the outer screen; windows: "
@@ -106,12 +108,18 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
         return std::make_unique<Demo>(compositor_->display(), args, env);
     }
 
+    // Where output `index` shows on the outer screen.
+    const OutputArea& area(int index) const
+    {
+        return compositor_->outputs()[static_cast<std::size_t>(index)];
+    }
+
     // What the compositor shows: its output, at the outer screen's origin;
     // with several, output `index`, to the right of those before it.
     Image screen(int index = 0)
     {
-        return part(outer_->grab(DefaultRootWindow(outer_->get())), index * outputWidth, 0,
-                    outputWidth, outputHeight);
+        const OutputArea& a = area(index);
+        return outer_->grab(DefaultRootWindow(outer_->get()), a.x, a.y, a.width, a.height);
     }
 
     // Keys go in on the outer server, to the surface the compositor gives
@@ -128,7 +136,12 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
     // compositor's window.
     void parkPointer()
     {
-        outer_->movePointer(outputWidth + outerMargin / 2, outputHeight + outerMargin / 2);
+        int right = 0, bottom = 0;
+        for (const OutputArea& a : compositor_->outputs()) {
+            right = std::max(right, a.x + a.width);
+            bottom = std::max(bottom, a.y + a.height);
+        }
+        outer_->movePointer(right + outerMargin / 2, bottom + outerMargin / 2);
     }
 
     // Whether Xwayland has the keyboard on `w` within `limit`.
@@ -327,19 +340,19 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
     // its middle and black to its corners (no panel, no other window).
     Image expectFullScreen(int output = 0)
     {
+        const int width = area(output).width, height = area(output).height;
         // Weston draws the pointer over a full-screen window wherever it
         // last saw it, the output's origin at first: it goes over the
         // cube, whose middle is drawn anyway.
-        outer_->movePointer(output * outputWidth + outputWidth / 2, outputHeight / 2);
+        outer_->movePointer(area(output).x + width / 2, area(output).y + height / 2);
         Image img;
         Box b{};
         const bool filled = waitUntil(20s, [&] {
             img = screen(output);
             b = boxAroundDrawn(img, black);
-            const Census corners[4] = {census(img, 0, 0, 32, 32),
-                                       census(img, outputWidth - 32, 0, 32, 32),
-                                       census(img, 0, outputHeight - 32, 32, 32),
-                                       census(img, outputWidth - 32, outputHeight - 32, 32, 32)};
+            const Census corners[4] = {
+                census(img, 0, 0, 32, 32), census(img, width - 32, 0, 32, 32),
+                census(img, 0, height - 32, 32, 32), census(img, width - 32, height - 32, 32, 32)};
             for (const Census& c : corners) {
                 if (c.faces + c.other > 0)
                     return false;
@@ -347,15 +360,13 @@ class DesktopTest : public ::testing::TestWithParam<DesktopCase> {
             // The cube's size follows the picture's height: drawn for the
             // output, not for a 350x350 window a compositor may show first.
             const int cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
-            return b.maxX >= 0 && std::abs(cx - outputWidth / 2) < 40 &&
-                   std::abs(cy - outputHeight / 2) < 40 &&
-                   b.maxY - b.minY > outputHeight * 35 / 100;
+            return b.maxX >= 0 && std::abs(cx - width / 2) < 40 && std::abs(cy - height / 2) < 40 &&
+                   b.maxY - b.minY > height * 35 / 100;
         });
         EXPECT_TRUE(filled) << "cube drawn in (" << b.minX << ", " << b.minY << ")-(" << b.maxX
-                            << ", " << b.maxY << ") of the " << outputWidth << "x" << outputHeight
-                            << " output";
+                            << ", " << b.maxY << ") of the " << width << "x" << height << " output";
         // Not the 640x480 corner: the picture reaches past it.
-        EXPECT_TRUE(b.maxX >= outputWidth * 640 / 1024 || b.maxY >= outputHeight * 480 / 768)
+        EXPECT_TRUE(b.maxX >= width * 640 / 1024 || b.maxY >= height * 480 / 768)
             << "the cube stays in the top-left corner";
         return img;
     }
@@ -674,7 +685,8 @@ TEST_P(ScaledDesktopTest, WindowAndFullScreenAtTheOutputsScale)
 // cases with the user on the first tell the compositor's choice from it.
 // Nested mutter, on two busy processors, put the window of a user on its
 // second monitor on the first about one time in eight: it is asked only
-// with the user on the first (docs/desktops.md).
+// with the user on the first (docs/desktops.md). Also with outputs of two
+// scales, and of two sizes in logical pixels on KWin.
 class MonitorsDesktopTest : public DesktopTest {
   protected:
     // The pointer over the middle of output `index`, once the compositor
@@ -682,8 +694,8 @@ class MonitorsDesktopTest : public DesktopTest {
     // `desktop`, that output as it was with the pointer elsewhere.
     void pointerOn(int index, const Image& desktop)
     {
-        const int x = outputWidth / 2, y = outputHeight / 2;
-        outer_->movePointer(index * outputWidth + x, y);
+        const int x = area(index).width / 2, y = area(index).height / 2;
+        outer_->movePointer(area(index).x + x, area(index).y + y);
         if (!compositor_->drawsPointer())
             return;
         const bool drawn = waitUntil(10s, [&] {
@@ -697,6 +709,36 @@ class MonitorsDesktopTest : public DesktopTest {
             return false;
         });
         EXPECT_TRUE(drawn) << "the pointer never showed on output " << index;
+    }
+    // The full-screen window covers Xwayland's monitor `index` (left to
+    // right) exactly, in X pixels: at the monitor's own size, or at
+    // 640x480 in its corner where Xwayland emulates the mode for the
+    // program (and marks the window so).
+    void expectFillsMonitor(Demo& demo, int index)
+    {
+        std::vector<ListedMonitor> monitors = listedMonitors(compositor_->display());
+        ASSERT_EQ(monitors.size(), static_cast<std::size_t>(outputCount));
+        std::sort(
+            monitors.begin(), monitors.end(),
+            [](const ListedMonitor& a, const ListedMonitor& b) { return a.place.x < b.place.x; });
+        const MonitorPlace m = monitors[static_cast<std::size_t>(index)].place;
+        const Window w = demo.waitForWindow();
+        ASSERT_NE(w, 0u);
+        MonitorPlace seen;
+        std::vector<unsigned long> mark;
+        const bool fills = waitUntil(20s, [&] {
+            demo.x().geometry(w, &seen.x, &seen.y, &seen.width, &seen.height);
+            mark = cardinalsOf(demo.x().get(), w, emulationMark);
+            const MonitorPlace emulated{m.x, m.y, 640, 480};
+            return (seen == m && mark.empty()) ||
+                   (seen == emulated &&
+                    mark == std::vector<unsigned long>{static_cast<unsigned long>(m.x),
+                                                       static_cast<unsigned long>(m.y), 640, 480});
+        });
+        EXPECT_TRUE(fills) << "the window is " << seen.width << "x" << seen.height << "+" << seen.x
+                           << "+" << seen.y << " (" << mark.size()
+                           << " emulation values), the monitor " << m.width << "x" << m.height
+                           << "+" << m.x << "+" << m.y;
     }
     // Output `index` settles with no face pixels that `before` did not
     // show there (weston's panel has some of its own, and weston fades a
@@ -740,7 +782,8 @@ TEST_P(MonitorsDesktopTest, WindowAndFullScreenOnTheOutputWithThePointer)
         });
         EXPECT_TRUE(shown) << "no cube on the output with the pointer";
         expectNoCubeOn(other, desktops[other]);
-        const int cx = output * outputWidth + (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
+        const int cx = area(output).x + (b.minX + b.maxX) / 2,
+                  cy = area(output).y + (b.minY + b.maxY) / 2;
         ASSERT_TRUE(focusWindow(*demo, w, cx, cy));
         expectEscapeEnds(*demo, cx, cy, report);
         // Gone from the desktop before the next one opens.
@@ -749,8 +792,10 @@ TEST_P(MonitorsDesktopTest, WindowAndFullScreenOnTheOutputWithThePointer)
     pointerOn(output, desktops[output]);
     auto demo = startDemo({"--fullscreen"});
     expectFullScreen(output);
+    expectFillsMonitor(*demo, output);
     expectNoCubeOn(other, desktops[other]);
-    expectEscapeEnds(*demo, output * outputWidth + outputWidth / 2, outputHeight / 2, report);
+    expectEscapeEnds(*demo, area(output).x + area(output).width / 2,
+                     area(output).y + area(output).height / 2, report);
     EXPECT_TRUE(compositor_->running()) << compositor_->log();
 }
 
@@ -762,15 +807,24 @@ CompositorScale twoOutputs(int secondScale)
     return s;
 }
 
+// The first output at a scale of 2, the second at 1: nested KWin 5.27
+// does not take the pointer over a scaled output right of another one
+// (docs/desktops.md).
+const CompositorScale twoScalesFirstAt2 = {2, false, false, false, 2, 1};
+
 INSTANTIATE_TEST_SUITE_P(
     TwoOutputs, MonitorsDesktopTest,
-    ::testing::Values(DesktopCase{"weston_two", CompositorKind::weston, twoOutputs(0), 1, 1},
-                      DesktopCase{"kwin_two", CompositorKind::kwin, twoOutputs(0), 1, 1},
-                      DesktopCase{"weston_two_first", CompositorKind::weston, twoOutputs(0), 1, 0},
-                      DesktopCase{"kwin_two_first", CompositorKind::kwin, twoOutputs(0), 1, 0},
-                      DesktopCase{"mutter_two_first", CompositorKind::mutter, twoOutputs(0), 1, 0},
-                      DesktopCase{"mutter_two_scales_first", CompositorKind::mutter, twoOutputs(2),
-                                  1, 0}),
+    ::testing::Values(
+        DesktopCase{"weston_two", CompositorKind::weston, twoOutputs(0), 1, 1},
+        DesktopCase{"kwin_two", CompositorKind::kwin, twoOutputs(0), 1, 1},
+        DesktopCase{"weston_two_first", CompositorKind::weston, twoOutputs(0), 1, 0},
+        DesktopCase{"kwin_two_first", CompositorKind::kwin, twoOutputs(0), 1, 0},
+        DesktopCase{"mutter_two_first", CompositorKind::mutter, twoOutputs(0), 1, 0},
+        DesktopCase{"weston_two_scales", CompositorKind::weston, twoOutputs(2), 1, 1},
+        DesktopCase{"kwin_two_scales", CompositorKind::kwin, twoScalesFirstAt2, 1, 1},
+        DesktopCase{"weston_two_scales_first", CompositorKind::weston, twoOutputs(2), 1, 0},
+        DesktopCase{"kwin_two_scales_first", CompositorKind::kwin, twoScalesFirstAt2, 1, 0},
+        DesktopCase{"mutter_two_scales_first", CompositorKind::mutter, twoOutputs(2), 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // weston scales X11 programs itself; KWin as Plasma runs it with X11

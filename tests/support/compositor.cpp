@@ -100,6 +100,29 @@ void writeXauthority(const std::string& path, const std::string& number)
     field(cookie);
     writeFile(path, data);
 }
+
+// Each output's place on the outer screen, side by side: 1024x768 logical
+// pixels at its scale (weston); KWin's nested outputs all of one size in
+// device pixels, 1024x768 logical at the larger scale when they differ
+// (the other output is then larger in logical pixels); nested mutter's monitors all of the one mode
+// it is given, shown at the logical size in its fractional-scaling layout.
+std::vector<OutputArea> outputAreas(CompositorKind kind, const CompositorScale& scale)
+{
+    std::vector<OutputArea> areas;
+    const int second = scale.secondScale != 0 ? scale.secondScale : scale.scale;
+    int x = 0;
+    for (int i = 0; i < scale.outputs; ++i) {
+        int factor = i == 1 ? second : scale.scale;
+        if (kind == CompositorKind::kwin)
+            factor = std::max(scale.scale, second);
+        else if (kind == CompositorKind::mutter)
+            factor = scale.framebuffer ? 1 : scale.scale;
+        areas.push_back({x, 0, 1024 * factor, 768 * factor});
+        x += 1024 * factor;
+    }
+    return areas;
+}
+
 } // namespace
 
 std::string compositorName(CompositorKind kind)
@@ -152,11 +175,17 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     c->kind_ = kind;
     const int width = 1024 * scale.scale, height = 768 * scale.scale; // device pixels
     const std::string factor = std::to_string(scale.scale);
-    // Nested mutter in its fractional-scaling layout shows the logical size.
-    const int shown = kind == CompositorKind::mutter && scale.framebuffer ? 1 : scale.scale;
+    const int second = scale.secondScale != 0 ? scale.secondScale : scale.scale;
+    const bool mixed = scale.outputs > 1 && second != scale.scale;
+    c->outputs_ = outputAreas(kind, scale);
     const std::string outputs = std::to_string(scale.outputs);
-    c->outer_ = XServer::startXvfb(whyNot, 1024 * shown * scale.outputs + compositorOuterMargin,
-                                   768 * shown + compositorOuterMargin);
+    int outerWidth = 0, outerHeight = 0;
+    for (const OutputArea& a : c->outputs_) {
+        outerWidth = std::max(outerWidth, a.x + a.width);
+        outerHeight = std::max(outerHeight, a.y + a.height);
+    }
+    c->outer_ = XServer::startXvfb(whyNot, outerWidth + compositorOuterMargin,
+                                   outerHeight + compositorOuterMargin);
     if (!c->outer_)
         return nullptr;
     c->home_ = std::make_unique<TempDir>("/tmp");
@@ -173,17 +202,32 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     unsetenv("XAUTHORITY");
 
     switch (kind) {
-    case CompositorKind::weston:
+    case CompositorKind::weston: {
         // Its own defaults but the desktop's fade in at start: the desktop
         // is there at once, as it stays.
-        writeFile(home + "/weston.ini", "[shell]\nstartup-animation=none\n");
-        c->process_ = std::make_unique<Process>(
-            std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--xwayland",
-                                     "--socket=" + c->socket_, "--width=1024", "--height=768",
-                                     "--scale=" + factor, "--output-count=" + outputs,
-                                     "--idle-time=0", "--config=" + home + "/weston.ini"},
-            env);
+        std::string ini = "[shell]\nstartup-animation=none\n";
+        std::vector<std::string> args = {"/usr/bin/weston",
+                                         "--backend=x11-backend.so",
+                                         "--xwayland",
+                                         "--socket=" + c->socket_,
+                                         "--output-count=" + outputs,
+                                         "--idle-time=0",
+                                         "--config=" + home + "/weston.ini"};
+        if (mixed) {
+            // Each output its own scale: the X11 backend's [output]
+            // sections for outputs named X1, X2..., whose mode is in logical
+            // pixels; the size and scale options would override them all.
+            for (int i = 0; i < scale.outputs; ++i)
+                ini += "[output]\nname=X" + std::to_string(i + 1) +
+                       "\nmode=1024x768\nscale=" + std::to_string(i == 1 ? second : scale.scale) +
+                       "\n";
+        } else {
+            args.insert(args.end(), {"--width=1024", "--height=768", "--scale=" + factor});
+        }
+        writeFile(home + "/weston.ini", ini);
+        c->process_ = std::make_unique<Process>(args, env);
         break;
+    }
     case CompositorKind::kwin: {
         // The installed binary carries a file capability this kind of
         // machine refuses; a plain copy runs. Xwayland's display is set up
@@ -213,7 +257,35 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
             std::filesystem::create_directories(home + "/config");
             writeFile(home + "/config/kwinrc", "[Xwayland]\nScale=" + factor + "\n");
         }
-        if (scale.scale != 1) {
+        if (mixed) {
+            // Outputs of one size in device pixels, each its scale from
+            // KWin's own store: KWin 5 reads kscreen's file for the set of outputs
+            // (named after the MD5 of their names, sorted and joined:
+            // "X11-0X11-1"), KWin 6 its own.
+            std::filesystem::create_directories(home + "/.local/share/kscreen");
+            std::filesystem::create_directories(home + "/config");
+            const std::string right =
+                std::to_string(c->outputs_[0].width / scale.scale); // the first's logical width
+            const std::string secondFactor = std::to_string(second);
+            writeFile(home + "/.local/share/kscreen/cee56a7524aa450671c86439c69d18d2",
+                      "[{\"id\": \"X11-0\", \"enabled\": true, \"primary\": true, "
+                      "\"metadata\": {\"name\": \"X11-0\"}, \"pos\": {\"x\": 0, \"y\": 0}, "
+                      "\"rotation\": 1, \"scale\": " +
+                          factor +
+                          "}, {\"id\": \"X11-1\", \"enabled\": true, \"metadata\": {\"name\": "
+                          "\"X11-1\"}, \"pos\": {\"x\": " +
+                          right + ", \"y\": 0}, \"rotation\": 1, \"scale\": " + secondFactor +
+                          "}]\n");
+            writeFile(home + "/config/kwinoutputconfig.json",
+                      "[{\"name\": \"outputs\", \"data\": [{\"connectorName\": \"X11-0\", "
+                      "\"scale\": " +
+                          factor + "}, {\"connectorName\": \"X11-1\", \"scale\": " + secondFactor +
+                          "}]}, {\"name\": \"setups\", \"data\": [{\"lidClosed\": false, "
+                          "\"outputs\": [{\"enabled\": true, \"outputIndex\": 0, \"position\": "
+                          "{\"x\": 0, \"y\": 0}, \"priority\": 0}, {\"enabled\": true, "
+                          "\"outputIndex\": 1, \"position\": {\"x\": " +
+                          right + ", \"y\": 0}, \"priority\": 1}]}]}]\n");
+        } else if (scale.scale != 1) {
             // KWin 6 takes an output's scale from its own store, where an
             // output of no physical size gets 1 whatever --scale says.
             std::filesystem::create_directories(home + "/config");
@@ -225,32 +297,32 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
                           "\"outputs\": [{\"enabled\": true, \"outputIndex\": 0, \"position\": "
                           "{\"x\": 0, \"y\": 0}, \"priority\": 0}]}]}]\n");
         }
-        c->process_ =
-            std::make_unique<Process>(std::vector<std::string>{"/usr/bin/dbus-run-session",
-                                                               "--",
-                                                               kwin,
-                                                               "--x11-display",
-                                                               c->outer_->display(),
-                                                               "--socket",
-                                                               c->socket_,
-                                                               "--width",
-                                                               "1024",
-                                                               "--height",
-                                                               "768",
-                                                               "--scale",
-                                                               factor,
-                                                               "--output-count",
-                                                               outputs,
-                                                               "--xwayland",
-                                                               "--xwayland-fd",
-                                                               std::to_string(fsSocket),
-                                                               "--xwayland-fd",
-                                                               std::to_string(abstractSocket),
-                                                               "--xwayland-display",
-                                                               ":" + number,
-                                                               "--xwayland-xauthority",
-                                                               auth},
-                                      env);
+        c->process_ = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/dbus-run-session",
+                                     "--",
+                                     kwin,
+                                     "--x11-display",
+                                     c->outer_->display(),
+                                     "--socket",
+                                     c->socket_,
+                                     "--width",
+                                     mixed ? std::to_string(c->outputs_[0].width) : "1024",
+                                     "--height",
+                                     mixed ? std::to_string(c->outputs_[0].height) : "768",
+                                     "--scale",
+                                     mixed ? "1" : factor,
+                                     "--output-count",
+                                     outputs,
+                                     "--xwayland",
+                                     "--xwayland-fd",
+                                     std::to_string(fsSocket),
+                                     "--xwayland-fd",
+                                     std::to_string(abstractSocket),
+                                     "--xwayland-display",
+                                     ":" + number,
+                                     "--xwayland-xauthority",
+                                     auth},
+            env);
         close(fsSocket);
         close(abstractSocket);
         setenv("XAUTHORITY", auth.c_str(), 1);
@@ -284,8 +356,7 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, std::string* 
     }
     if (!c->waitForXwayland(before, whyNot))
         return nullptr;
-    if (scale.outputs > 1 && kind != CompositorKind::mutter &&
-        !c->placeOutputs(scale.outputs, width, height, whyNot))
+    if (scale.outputs > 1 && kind != CompositorKind::mutter && !c->placeOutputs(whyNot))
         return nullptr;
     if (scale.xftDpi) {
         Display* dpy = XOpenDisplay(c->display_.c_str());
@@ -368,34 +439,38 @@ bool Compositor::waitForXwayland(const std::vector<std::string>& before, std::st
     return true;
 }
 
-bool Compositor::placeOutputs(int count, int width, int height, std::string* whyNot)
+bool Compositor::placeOutputs(std::string* whyNot)
 {
     XConnection x(outer_->display());
+    const std::size_t count = outputs_.size();
     std::vector<Window> windows;
     waitUntil(20s, [&] {
         windows.clear();
         for (Window w : x.children(DefaultRootWindow(x.get()))) {
             XWindowAttributes a;
             if (XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable &&
-                a.width == width && a.height == height)
+                std::any_of(outputs_.begin(), outputs_.end(), [&](const OutputArea& o) {
+                    return a.width == o.width && a.height == o.height;
+                }))
                 windows.push_back(w);
         }
-        return static_cast<int>(windows.size()) == count;
+        return windows.size() == count;
     });
-    if (static_cast<int>(windows.size()) != count) {
+    if (windows.size() != count) {
         *whyNot = "not " + std::to_string(count) + " output windows on the outer screen";
         return false;
     }
     // Made in the outputs' order, the numbers growing.
     std::sort(windows.begin(), windows.end());
-    for (int i = 0; i < count; ++i)
-        XMoveWindow(x.get(), windows[static_cast<std::size_t>(i)], i * width, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        XMoveWindow(x.get(), windows[i], outputs_[i].x, outputs_[i].y);
     XSync(x.get(), False);
     return waitUntil(20s, [&] {
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             int left = 0, top = 0, w = 0, h = 0;
-            x.geometry(windows[static_cast<std::size_t>(i)], &left, &top, &w, &h);
-            if (left != i * width || top != 0)
+            x.geometry(windows[i], &left, &top, &w, &h);
+            if (left != outputs_[i].x || top != outputs_[i].y || w != outputs_[i].width ||
+                h != outputs_[i].height)
                 return false;
         }
         return true;

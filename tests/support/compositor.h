@@ -29,15 +29,22 @@ struct CompositorScale {
     // on top of it its native Xwayland scaling (mutter 47 and later).
     bool framebuffer = false;
     bool nativeXwayland = false;
-    // Outputs side by side, 1024x768 logical pixels each, the first on the
-    // left; the second's scale where it differs from `scale` (mutter's
-    // dummy monitors each take their own), else 0.
+    // Outputs side by side, 1024x768 logical pixels each (weston, mutter),
+    // the first on the left; the second's scale where it differs from
+    // `scale`, else 0. KWin's nested outputs all have one size in device
+    // pixels, each its own scale.
     int outputs = 1;
     int secondScale = 0;
 };
 
-// The outer Xvfb is this much wider and taller than the output, 1024x768
-// logical pixels (pixels): room for the pointer off the output.
+// Where an output shows on the outer screen, device pixels.
+struct OutputArea {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
+// The outer Xvfb is this much wider and taller than its outputs: room for
+// the pointer off them.
 inline constexpr int compositorOuterMargin = 64;
 std::string compositorName(CompositorKind kind);
 // The programs `kind` needs that are not installed, space-separated; empty
@@ -57,10 +64,16 @@ class Compositor {
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
-    // The Xvfb it draws in, the output at its top-left corner.
+    // The Xvfb it draws in, the outputs side by side from its top-left
+    // corner.
     const std::string& outerDisplay() const
     {
         return outer_->display();
+    }
+    // Each output's place there, left to right.
+    const std::vector<OutputArea>& outputs() const
+    {
+        return outputs_;
     }
     // Its Xwayland, ":N"; XAUTHORITY is set for this process and its children.
     const std::string& display() const
@@ -107,15 +120,15 @@ class Compositor {
   private:
     Compositor() = default;
     bool waitForXwayland(const std::vector<std::string>& before, std::string* whyNot);
-    // The host windows of `count` outputs of `width` x `height` device
-    // pixels, all opened at the outer screen's origin, put side by side in
-    // the outputs' order, as the compositor lays them out.
-    bool placeOutputs(int count, int width, int height, std::string* whyNot);
+    // The outputs' host windows, all opened at the outer screen's origin,
+    // put where outputs_ says, as the compositor lays them out.
+    bool placeOutputs(std::string* whyNot);
     CompositorKind kind_ = CompositorKind::weston;
     std::unique_ptr<XServer> outer_;
     std::unique_ptr<TempDir> home_; // HOME and XDG_RUNTIME_DIR, in the private /tmp
     std::string socket_ = "wayland-test";
     std::string display_;
+    std::vector<OutputArea> outputs_;
     std::unique_ptr<Process> process_;
 };
 
