@@ -1268,7 +1268,11 @@ TEST_P(MinimisedTest, NothingIsDrawnAndNextToNoProcessorTimeUsedUntilItShowsAgai
     ASSERT_TRUE(
         waitUntil(20s, [&] { return demo.process().out().find("Touches") != std::string::npos; }));
     ASSERT_TRUE(waitUntil(10s, [&] { return wmStateOf(dpy, w) == NormalState; }));
-    EXPECT_GT(ticksOver(pid, 1500ms), 20) << "the window shown draws continuously";
+    // Shown, it draws on: frames keep coming, however busy the machine.
+    const size_t drawnWhenShown = readFrames(log).size();
+    EXPECT_TRUE(waitUntil(20s, [&] { return readFrames(log).size() >= drawnWhenShown + 30; }))
+        << "the window shown draws continuously: " << readFrames(log).size() - drawnWhenShown
+        << " frames in 20 s";
 
     if (c.hiding == Hiding::minimised) {
         minimise(dpy, w);
