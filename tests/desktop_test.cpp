@@ -683,10 +683,10 @@ TEST_P(ScaledDesktopTest, WindowAndFullScreenAtTheOutputsScale)
 // output; the other output shows no cube either time. Xwayland's own
 // pointer starts in the middle of its root, on the second output: the
 // cases with the user on the first tell the compositor's choice from it.
-// Nested mutter, on two busy processors, put the window of a user on its
-// second monitor on the first about one time in eight: it is asked only
-// with the user on the first (docs/desktops.md). Also with outputs of two
-// scales, and of two sizes in logical pixels on KWin.
+// Nested mutter 43, on busy processors, places a new window of a user on
+// its second monitor on the first now and then, any X window alike: there
+// it is asked only with the user on the first (docs/desktops.md). Also with
+// outputs of two scales, and of two sizes in logical pixels on KWin.
 class MonitorsDesktopTest : public DesktopTest {
   protected:
     // The pointer over the middle of output `index`, once the compositor
@@ -759,6 +759,10 @@ class MonitorsDesktopTest : public DesktopTest {
 TEST_P(MonitorsDesktopTest, WindowAndFullScreenOnTheOutputWithThePointer)
 {
     const int output = GetParam().pointerOn, other = 1 - output;
+    if (GetParam().kind == CompositorKind::mutter && output == 1 &&
+        compositorMajorVersion(CompositorKind::mutter) < 48)
+        GTEST_SKIP() << "mutter 43 places new windows on the first output now and then, the "
+                        "pointer resting on the second (docs/desktops.md)";
     const std::string report = expectedReport(driverStrings(compositor_->display()));
     Image desktops[2];
     for (const int i : {0, 1}) {
@@ -820,6 +824,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"weston_two_first", CompositorKind::weston, twoOutputs(0), 1, 0},
         DesktopCase{"kwin_two_first", CompositorKind::kwin, twoOutputs(0), 1, 0},
         DesktopCase{"mutter_two_first", CompositorKind::mutter, twoOutputs(0), 1, 0},
+        DesktopCase{"mutter_two", CompositorKind::mutter, twoOutputs(0), 1, 1},
         DesktopCase{"weston_two_scales", CompositorKind::weston, twoOutputs(2), 1, 1},
         DesktopCase{"kwin_two_scales", CompositorKind::kwin, twoScalesFirstAt2, 1, 1},
         DesktopCase{"weston_two_scales_first", CompositorKind::weston, twoOutputs(2), 1, 0},
