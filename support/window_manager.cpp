@@ -9,19 +9,33 @@
 
 using namespace std::chrono_literals;
 
-bool hasWindowManager(Display* dpy)
+namespace {
+// The window `w`'s _NET_SUPPORTING_WM_CHECK names, None without one (or
+// when `w` is gone).
+Window checkWindowOf(Display* dpy, Window w)
 {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-                       &count, &after, &data);
-    const bool found = data != nullptr && count == 1;
+    if (XGetWindowProperty(dpy, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) != Success)
+        return None;
+    const Window named =
+        data != nullptr && count == 1 ? static_cast<Window>(*reinterpret_cast<long*>(data)) : None;
     if (data != nullptr)
         XFree(data);
-    return found;
+    return named;
+}
+} // namespace
+
+bool hasWindowManager(Display* dpy)
+{
+    // The root's property outlives a window manager that ended; the live
+    // one's window names itself.
+    const Window check = checkWindowOf(dpy, DefaultRootWindow(dpy));
+    return check != None && checkWindowOf(dpy, check) == check;
 }
 
 long wmStateOf(Display* dpy, Window w)
@@ -117,6 +131,28 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
         *whyNot = name + " did not take the screen: " + wm->process_->err();
         return nullptr;
     }
+    // It has the screen before it takes windows on: a window of our own,
+    // mapped, tells when it does (its WM_STATE set). openbox 3.6 leaves a
+    // request that comes just after its start unread until another event
+    // wakes it, as a user's input would: a property of the root's, changed
+    // at every look, is that event.
+    Display* d = x.get();
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    const Atom nudge = XInternAtom(d, "TARAVELLE_TEST_NUDGE", False);
+    const bool takes = waitUntil(20s, [&] {
+        const unsigned char value = 1;
+        XChangeProperty(d, DefaultRootWindow(d), nudge, XA_CARDINAL, 8, PropModeReplace, &value, 1);
+        XSync(d, False);
+        return wmStateOf(d, probe) == NormalState;
+    });
+    XDestroyWindow(d, probe);
+    XDeleteProperty(d, DefaultRootWindow(d), nudge);
+    XSync(d, False);
+    if (!takes) {
+        *whyNot = name + " took no window on: " + wm->process_->err();
+        return nullptr;
+    }
     return wm;
 }
 
@@ -149,8 +185,22 @@ std::unique_ptr<WindowManager> WindowManager::startI3(const std::string& display
     writeFile(home + "/config", "# i3 config file (v4)\nfont pango:monospace 8\n");
     std::unique_ptr<WindowManager> wm =
         start("i3", {"/usr/bin/i3", "-c", home + "/config"}, display, whyNot, home);
-    if (wm)
-        wm->i3_ = true;
+    if (!wm)
+        return wm;
+    wm->i3_ = true;
+    // It answers once it has set its outputs up and warped the pointer to
+    // the focused one; its socket comes after it has taken the screen.
+    std::string said;
+    const bool answered = waitUntil(20s, [&] {
+        Process message({"/usr/bin/i3-msg", "nop"}, {"DISPLAY=" + display});
+        const ProcessResult result = message.wait(20s);
+        said = message.err();
+        return result.exited && result.exitCode == 0;
+    });
+    if (!answered) {
+        *whyNot = "i3 did not answer: " + said;
+        return nullptr;
+    }
     return wm;
 }
 

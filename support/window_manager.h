@@ -12,7 +12,8 @@
 #include "x11.h"
 
 // Whether a window manager has the screen: it announces itself with
-// _NET_SUPPORTING_WM_CHECK on the root.
+// _NET_SUPPORTING_WM_CHECK on the root, naming a window of its own that
+// names itself the same way.
 bool hasWindowManager(Display* dpy);
 
 // A client window's WM_STATE as its window manager set it (NormalState,
