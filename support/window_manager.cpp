@@ -102,6 +102,15 @@ bool WindowManager::showDesktop(long index)
     return result.exited && result.exitCode == 0;
 }
 
+bool WindowManager::openNextOn(const std::string& output)
+{
+    if (!i3_)
+        return true;
+    Process message({"/usr/bin/i3-msg", "focus output " + output}, {"DISPLAY=" + display_});
+    const ProcessResult result = message.wait(20s);
+    return result.exited && result.exitCode == 0;
+}
+
 namespace {
 bool managed(XConnection& x)
 {

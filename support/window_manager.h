@@ -52,6 +52,11 @@ class WindowManager {
     // (_NET_CURRENT_DESKTOP), or as an i3 user does ("workspace N", N from
     // 1, made when first shown). False when i3-msg fails.
     bool showDesktop(long index);
+    // Makes the next window open on RandR output `output` ("DUMMY1"): i3
+    // opens it on the focused output ("focus output NAME"); the others
+    // honour its own position, and nothing is asked. False when i3-msg
+    // fails.
+    bool openNextOn(const std::string& output);
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 

@@ -2,6 +2,7 @@
 // cases arrange: the monitor the user is on (the focused window's, else
 // the pointer's, always on a monitor of a server with one screen), and
 // full screen of the real binary switching that monitor alone.
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,8 @@
 #include "support/monitors.h"
 #include "support/proc.h"
 #include "support/process.h"
+#include "support/window_manager.h"
+#include "support/window_properties.h"
 #include "support/xorg_test.h"
 
 using namespace std::chrono_literals;
@@ -103,8 +106,10 @@ class Scene {
     {
         std::string why;
         ASSERT_TRUE(arrangeMonitors(display_, layout.places, layout.primary, &why)) << why;
-        layout_ = &layout;
         readBack();
+        ASSERT_EQ(count(), layout.places.size()) << describe(before_);
+        for (std::size_t i = 0; i < count(); ++i)
+            ASSERT_EQ(place(static_cast<int>(i)), layout.places[i]) << describe(before_);
     }
     // Reads every CRTC and RandR monitor again, as a desktop left them.
     void readBack()
@@ -128,14 +133,23 @@ class Scene {
     {
         return listedBefore_;
     }
+    // The monitors: the CRTCs that show an output.
     std::size_t count() const
     {
-        return layout_->places.size();
+        return static_cast<std::size_t>(
+            std::count_if(before_.begin(), before_.end(),
+                          [](const CrtcState& crtc) { return !crtc.outputs.empty(); }));
     }
-    // DUMMY<output>'s place as arranged.
-    const MonitorPlace& place(int output) const
+    // DUMMY<output>'s place as read back (a desktop may arrange the
+    // outputs its own way); the output after the last is the first.
+    MonitorPlace place(int output) const
     {
-        return layout_->places[static_cast<std::size_t>(output) % count()];
+        const std::string name = "DUMMY" + std::to_string(output % static_cast<int>(count()));
+        for (const CrtcState& crtc : before_) {
+            if (crtc.outputs == std::vector<std::string>{name})
+                return crtc.place;
+        }
+        return {};
     }
     // The CRTC showing DUMMY<output> alone, 0 when none does.
     unsigned long crtcOf(int output) const
@@ -179,7 +193,8 @@ class Scene {
         });
     }
     // The user there: `focused` has the keyboard (None: PointerRoot), the
-    // pointer at (pointerX, pointerY). False when the focus never held.
+    // pointer at (pointerX, pointerY). False when the focus or the pointer
+    // never got there.
     [[nodiscard]] bool putUser(Window focused, int pointerX, int pointerY)
     {
         Display* d = x_.get();
@@ -188,8 +203,21 @@ class Scene {
             held = x_.focus(focused);
         else
             XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        return movePointer(pointerX, pointerY) && held;
+    }
+    // Moves the pointer as a user does (XTEST), until the server has it
+    // there; false when it never is.
+    [[nodiscard]] bool movePointer(int pointerX, int pointerY)
+    {
         x_.movePointer(pointerX, pointerY);
-        return held;
+        return waitUntil(5s, [&] {
+            Window root = None, child = None;
+            int atX = 0, atY = 0, windowX = 0, windowY = 0;
+            unsigned int buttons = 0;
+            return XQueryPointer(x_.get(), DefaultRootWindow(x_.get()), &root, &child, &atX, &atY,
+                                 &windowX, &windowY, &buttons) &&
+                   atX == pointerX && atY == pointerY;
+        });
     }
     // The root window's pixels over `p`.
     Image shownOn(const MonitorPlace& p)
@@ -209,7 +237,6 @@ class Scene {
   private:
     std::string display_;
     XConnection x_;
-    const Layout* layout_ = nullptr;
     std::vector<CrtcState> before_;
     std::vector<ListedMonitor> listedBefore_;
     std::vector<Window> windows_;
@@ -339,6 +366,28 @@ std::unique_ptr<Demo> startFullScreen(Scene& scene, const ProcessMark& mark, End
                                   ending == Ending::crash ? noCore : std::vector<std::string>{});
 }
 
+// Where `now` differs from `before`, of the same size: how many pixels, in
+// what box; "" when nowhere.
+std::string changedPixels(const Image& before, const Image& now)
+{
+    int changed = 0;
+    Box box = {before.width, before.height, -1, -1};
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+            if (before.at(x, y) == now.at(x, y))
+                continue;
+            ++changed;
+            box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x),
+                   std::max(box.maxY, y)};
+        }
+    }
+    if (changed == 0)
+        return "";
+    return std::to_string(changed) + " pixels from " + std::to_string(box.minX) + "," +
+           std::to_string(box.minY) + " to " + std::to_string(box.maxX) + "," +
+           std::to_string(box.maxY);
+}
+
 // Full screen settled on DUMMY<monitor>: that monitor alone switched, the
 // report out, the cube filling its 640x480 and turning about its centre,
 // every other monitor showing what it showed (`others`, each monitor's
@@ -353,7 +402,7 @@ void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector
         return demo.process().out().find("Touches") != std::string::npos;
     })) << demo.process().err();
 
-    const MonitorPlace& user = scene.place(monitor);
+    const MonitorPlace user = scene.place(monitor);
     Image shown;
     Box box = {};
     EXPECT_TRUE(waitUntil(20s,
@@ -371,7 +420,7 @@ void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector
     for (std::size_t i = 0; i < scene.count(); ++i) {
         if (static_cast<int>(i) == monitor)
             continue;
-        EXPECT_TRUE(scene.shownOn(scene.place(static_cast<int>(i))).pixels == others[i].pixels)
+        EXPECT_EQ(changedPixels(others[i], scene.shownOn(scene.place(static_cast<int>(i)))), "")
             << "DUMMY" << i << " shows what it showed";
     }
     EXPECT_TRUE(ordinaryWindowsNamed(scene.x(), windowTitle).empty()) << "no ordinary window";
@@ -463,7 +512,7 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
     ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     // The pointer on the user's monitor, or on the next one when the focus
     // tells.
-    const MonitorPlace& pointed = scene.place(c.user == User::pointer ? c.monitor : c.monitor + 1);
+    const MonitorPlace pointed = scene.place(c.user == User::pointer ? c.monitor : c.monitor + 1);
 
     const Window terminal = openDesktop(scene, c.monitor);
     ASSERT_TRUE(scene.shown());
@@ -481,6 +530,217 @@ TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
 INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(fullScreenCases),
                          [](const ::testing::TestParamInfo<FullScreenCase>& info) {
                              return std::string(info.param.layout->name) + "_" + info.param.name;
+                         });
+
+// ---- under a window manager ----------------------------------------------
+// The same with a real window manager, started once the outputs are
+// arranged as a desktop starts on the user's monitors: the terminal the
+// user starts the program from is the window manager's to frame and place
+// (i3 tiles it on the focused output), and it gives the keyboard as a pager
+// asks. KWin and mutter composite.
+
+enum class Manager { openbox, fluxbox, i3, kwin, mutter };
+
+const char* managerName(Manager m)
+{
+    switch (m) {
+    case Manager::openbox:
+        return "Openbox";
+    case Manager::fluxbox:
+        return "Fluxbox";
+    case Manager::i3:
+        return "I3";
+    case Manager::kwin:
+        return "KWin";
+    case Manager::mutter:
+        return "Mutter";
+    }
+    return "";
+}
+
+std::unique_ptr<WindowManager> startManager(Manager m, const std::string& display, std::string* why)
+{
+    switch (m) {
+    case Manager::openbox:
+        return WindowManager::startOpenbox(display, why);
+    case Manager::fluxbox:
+        return WindowManager::startFluxbox(display, why);
+    case Manager::i3:
+        return WindowManager::startI3(display, why);
+    case Manager::kwin:
+        return WindowManager::startKWin(display, why);
+    case Manager::mutter:
+        return WindowManager::startMutter(display, why);
+    }
+    return nullptr;
+}
+
+struct ManagedCase {
+    const char* name;
+    Manager manager;
+    const Layout* layout;
+    int monitor;   // the DUMMY output the user is on
+    User user;     // focus: the terminal there has the keyboard
+    int pointerOn; // the DUMMY output with the pointer
+    Ending ending;
+};
+
+// The pointer elsewhere than the focus where the window manager leaves the
+// focus where it is; i3's follows the pointer from one output to another.
+const ManagedCase managedCases[] = {
+    {"FocusOnTheRightEscape", Manager::openbox, &sideBySide, 1, User::focus, 0, Ending::escape},
+    {"PointerBelowTerm", Manager::openbox, &stacked, 1, User::pointer, 1, Ending::term},
+    {"PointerOnTheLeftEscape", Manager::fluxbox, &sideBySide, 0, User::pointer, 0, Ending::escape},
+    {"FocusOnTheRightKill", Manager::fluxbox, &threeSizes, 2, User::focus, 0, Ending::kill},
+    {"FocusOnTheRightEscape", Manager::i3, &sideBySide, 1, User::focus, 1, Ending::escape},
+    {"PointerOnTheMiddleTerm", Manager::i3, &threeSizes, 1, User::pointer, 1, Ending::term},
+    {"PointerOnTheLeftEscape", Manager::kwin, &sideBySide, 0, User::pointer, 0, Ending::escape},
+    {"FocusBelowSecondCopy", Manager::kwin, &stacked, 1, User::focus, 0, Ending::secondCopy},
+    // mutter lays the outputs out its own way, the primary first, and
+    // shadows the full-screen window onto the monitor left of it
+    // (docs/desktops.md): the user is on the primary.
+    {"FocusOnThePrimaryEscape", Manager::mutter, &sideBySide, 1, User::focus, 0, Ending::escape},
+    {"PointerOnThePrimaryCrash", Manager::mutter, &threeSizes, 2, User::pointer, 2, Ending::crash},
+};
+
+std::string managedCaseName(const ManagedCase& c)
+{
+    return std::string(managerName(c.manager)) + "_" + c.layout->name + "_" + c.name;
+}
+
+void PrintTo(const ManagedCase& c, std::ostream* out)
+{
+    *out << managedCaseName(c);
+}
+
+class ManagedMonitorTest : public MonitorsTest<ManagedCase> {
+  protected:
+    void SetUp() override
+    {
+        if (!server_)
+            GTEST_SKIP() << "no Xorg dummy server";
+        const ManagedCase& c = GetParam();
+        scene_ = std::make_unique<Scene>(server_->display());
+        ASSERT_NO_FATAL_FAILURE(scene_->arrange(*c.layout));
+        std::string why;
+        wm_ = startManager(c.manager, server_->display(), &why);
+        ASSERT_TRUE(wm_) << why;
+        // The desktop's monitors as the window manager leaves them.
+        scene_->readBack();
+        ASSERT_EQ(scene_->before(), crtcStates(server_->display()));
+    }
+    void TearDown() override
+    {
+        scene_.reset();
+        wm_.reset();
+    }
+    // Puts the user on the case's monitor: the pointer there, or on
+    // another, and the terminal there given the keyboard. The terminal,
+    // None in a pointer case.
+    Window putUser()
+    {
+        const ManagedCase& c = GetParam();
+        Scene& scene = *scene_;
+        const MonitorPlace pointed = scene.place(c.pointerOn);
+        EXPECT_TRUE(
+            scene.movePointer(pointed.x + pointed.width / 2, pointed.y + pointed.height / 2));
+        if (c.user == User::pointer)
+            return None;
+        const MonitorPlace user = scene.place(c.monitor);
+        EXPECT_TRUE(wm_->openNextOn("DUMMY" + std::to_string(c.monitor)));
+        Display* d = scene.x().get();
+        const Window terminal =
+            scene.open({user.x + 100, user.y + 100, 300, 200}, WhitePixel(d, DefaultScreen(d)));
+        EXPECT_TRUE(scene.shown());
+        activate(d, terminal);
+        Window focused = None;
+        int revertTo = 0;
+        EXPECT_TRUE(waitUntil(10s,
+                              [&] {
+                                  XGetInputFocus(d, &focused, &revertTo);
+                                  return focused == terminal;
+                              }))
+            << "the window manager gives the terminal the keyboard " << std::hex << focused << " "
+            << terminal << " " << scene.x().frameOf(terminal);
+        return terminal;
+    }
+    // Every monitor's picture once it holds still (a compositor may fade
+    // a new window in).
+    std::vector<Image> settledPictures()
+    {
+        std::vector<Image> last = scene_->shownOnEach();
+        std::vector<Image> now;
+        EXPECT_TRUE(waitUntil(10s, [&] {
+            now = scene_->shownOnEach();
+            bool same = true;
+            for (std::size_t i = 0; i < now.size(); ++i)
+                same = same && now[i].pixels == last[i].pixels;
+            last = now;
+            return same;
+        })) << "the desktop holds still";
+        return now;
+    }
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<WindowManager> wm_;
+};
+
+TEST_P(ManagedMonitorTest, TheWindowOpensOnTheUsersMonitor)
+{
+    const ManagedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(putUser());
+    Demo demo(scene_->display(), {"--window"});
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    const MonitorPlace user = scene_->place(c.monitor);
+    // Its frame, as the window manager tells its borders
+    // (_NET_FRAME_EXTENTS: mutter's frame window is larger, with invisible
+    // borders), inside the user's monitor; its corner 100 pixels from the
+    // monitor's but where i3 tiles it.
+    int x = 0, y = 0, width = 0, height = 0, clientWidth = 0, clientHeight = 0;
+    const auto placed = [&] {
+        demo.x().geometry(w, &x, &y, &clientWidth, &clientHeight);
+        std::vector<unsigned long> extents =
+            cardinalsOf(demo.x().get(), w, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+        if (extents.size() != 4) { // i3 tells none: its frame window's
+            int frameWidth = 0, frameHeight = 0, frameX = 0, frameY = 0;
+            demo.x().geometry(demo.x().frameOf(w), &frameX, &frameY, &frameWidth, &frameHeight);
+            extents = {static_cast<unsigned long>(x - frameX),
+                       static_cast<unsigned long>(frameX + frameWidth - x - clientWidth),
+                       static_cast<unsigned long>(y - frameY),
+                       static_cast<unsigned long>(frameY + frameHeight - y - clientHeight)};
+        }
+        x -= static_cast<int>(extents[0]);
+        y -= static_cast<int>(extents[2]);
+        width = clientWidth + static_cast<int>(extents[0] + extents[1]);
+        height = clientHeight + static_cast<int>(extents[2] + extents[3]);
+        const bool inside = x >= user.x && y >= user.y && x + width <= user.x + user.width &&
+                            y + height <= user.y + user.height;
+        return inside && (c.manager == Manager::i3 || (x == user.x + 100 && y == user.y + 100 &&
+                                                       clientWidth == 350 && clientHeight == 350));
+    };
+    EXPECT_TRUE(waitUntil(10s, placed)) << "frame " << width << "x" << height << "+" << x << "+"
+                                        << y << " around " << clientWidth << "x" << clientHeight;
+    EXPECT_EQ(crtcStates(scene_->display()), scene_->before())
+        << describe(crtcStates(scene_->display()));
+    demo.expectQuitOnEscape(w);
+}
+
+TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
+{
+    const ManagedCase& c = GetParam();
+    Window terminal = None;
+    ASSERT_NO_FATAL_FAILURE(terminal = putUser());
+    const std::vector<Image> others = settledPictures();
+    const ProcessMark mark;
+    const std::unique_ptr<Demo> demo = startFullScreen(*scene_, mark, c.ending);
+    ASSERT_NO_FATAL_FAILURE(expectFullScreenOn(*scene_, *demo, c.monitor, others));
+    ASSERT_NO_FATAL_FAILURE(endFullScreen(*scene_, *demo, mark, c.ending, c.monitor));
+    expectPutBack(*scene_, terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, ManagedMonitorTest, ::testing::ValuesIn(managedCases),
+                         [](const ::testing::TestParamInfo<ManagedCase>& info) {
+                             return managedCaseName(info.param);
                          });
 
 class HeldKeyboardTest : public MonitorsTest<int> {};
