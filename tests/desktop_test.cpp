@@ -811,9 +811,9 @@ CompositorScale twoOutputs(int secondScale)
     return s;
 }
 
-// The first output at a scale of 2, the second at 1: nested KWin 5.27
-// does not take the pointer over a scaled output right of another one
-// (docs/desktops.md).
+// The first output at a scale of 2, the second at 1: nested KWin (5.27
+// and 6.3) does not take the pointer over a scaled output right of
+// another one (docs/desktops.md).
 const CompositorScale twoScalesFirstAt2 = {2, false, false, false, 2, 1};
 
 INSTANTIATE_TEST_SUITE_P(
