@@ -15,6 +15,7 @@
 #include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/grabber.h"
 #include "support/proc.h"
 #include "support/window_identity.h"
 #include "support/window_manager.h"
@@ -378,59 +379,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, FullScreenSignalTest,
                          });
 
 // ---- other programs' grabs ------------------------------------------------
-
-// Another client's grab on the root, of the pointer or the keyboard, as an
-// open menu or a tool waiting for a click holds one.
-enum class Device { pointer, keyboard };
-
-class Grabber {
-  public:
-    Grabber(const std::string& display, Device device) : x_(display), device_(device) {}
-    ~Grabber()
-    {
-        release();
-    }
-    XConnection& x()
-    {
-        return x_;
-    }
-    // Whether the grab is ours now.
-    bool grab()
-    {
-        Display* d = x_.get();
-        const int r = device_ == Device::pointer
-                          ? XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync,
-                                         GrabModeAsync, None, None, CurrentTime)
-                          : XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
-                                          GrabModeAsync, CurrentTime);
-        XSync(d, False);
-        return r == GrabSuccess;
-    }
-    void release()
-    {
-        if (device_ == Device::pointer)
-            XUngrabPointer(x_.get(), CurrentTime);
-        else
-            XUngrabKeyboard(x_.get(), CurrentTime);
-        XSync(x_.get(), False);
-    }
-
-  private:
-    XConnection x_;
-    Device device_;
-};
-
-const char* deviceName(Device d)
-{
-    return d == Device::pointer ? "Pointer" : "Keyboard";
-}
-
-std::string heldLine(Device d)
-{
-    return std::string("taravelle: another program holds the ") +
-           (d == Device::pointer ? "pointer" : "keyboard") +
-           "; opening the window instead of full screen\n";
-}
 
 template <typename Case> class HeldInputTest : public OnBothServersTest<Case> {
   protected:

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -13,6 +14,7 @@
 #include "support/colours.h"
 #include "support/demo.h"
 #include "support/driver.h"
+#include "support/grabber.h"
 #include "support/monitors.h"
 #include "support/proc.h"
 #include "support/process.h"
@@ -741,6 +743,76 @@ TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
 INSTANTIATE_TEST_SUITE_P(Monitors, ManagedMonitorTest, ::testing::ValuesIn(managedCases),
                          [](const ::testing::TestParamInfo<ManagedCase>& info) {
                              return managedCaseName(info.param);
+                         });
+
+// ---- a grab that comes back ---------------------------------------------
+// Another program's grab let go while the program looks (a menu closing)
+// and taken again the moment the user's monitor switches (another one
+// opening), before the program's own grabs: that monitor gets its mode
+// back and the window opens, with its line. When the program grabs first,
+// full screen hears: Escape ends it and puts the mode back.
+using GrabCase = std::tuple<Device, int>; // the grab, the DUMMY output the user is on
+
+class GrabComesBackTest : public MonitorsTest<GrabCase> {};
+
+TEST_P(GrabComesBackTest, TheWindowWithItsLineAndThatMonitorBack)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const auto [device, monitor] = GetParam();
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(sideBySide));
+    const std::string& display = scene.display();
+    const MonitorPlace user = scene.place(monitor);
+    ASSERT_TRUE(scene.putUser(None, user.x + user.width / 2, user.y + user.height / 2));
+    Grabber other(display, device);
+    ASSERT_TRUE(other.grab());
+    const ProcessMark mark;
+    Demo demo(display, {"--fullscreen"}, {mark.entry()});
+    // The guard holds the claim: the program looks for grabs next.
+    const Atom claim = XInternAtom(other.x().get(), "_TARAVELLE_FULL_SCREEN_S0", False);
+    ASSERT_TRUE(waitUntil(20s, [&] { return XGetSelectionOwner(other.x().get(), claim) != None; }))
+        << demo.process().err();
+    other.release();
+    // Watched closely: the program grabs soon after the switch.
+    const std::vector<CrtcState> during = switchedOn(scene.before(), monitor);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (crtcStates(display) != during && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200us);
+    ASSERT_EQ(crtcStates(display), during) << describe(crtcStates(display)) << demo.process().err();
+    if (!other.grab()) { // the program was first: a full screen that hears
+        ASSERT_TRUE(waitUntil(20s, [&] {
+            return demo.process().out().find("Touches") != std::string::npos;
+        })) << demo.process().err();
+        EXPECT_EQ(crtcStates(display), during);
+        EXPECT_TRUE(ordinaryWindowsNamed(scene.x(), windowTitle).empty()) << "no ordinary window";
+        EXPECT_EQ(demo.process().err(), "");
+        demo.expectQuitOnEscape();
+        EXPECT_EQ(crtcStates(display), scene.before()) << describe(crtcStates(display));
+        return;
+    }
+    // The program puts the mode back itself: its guard, stopped, could not.
+    const pid_t guard = guardOf(mark);
+    ASSERT_GT(guard, 0) << "a guard runs";
+    kill(guard, SIGSTOP);
+    const Window w = demo.waitForWindow();
+    EXPECT_EQ(crtcStates(display), scene.before())
+        << "the monitor's mode back before the window opens; " << describe(crtcStates(display));
+    kill(guard, SIGCONT);
+    ASSERT_NE(w, 0u) << "the window instead of full screen; " << demo.process().err();
+    other.release(); // Escape must reach the window
+    EXPECT_EQ(demo.process().err(), heldLine(device));
+    demo.expectQuitOnEscape(w);
+    EXPECT_EQ(crtcStates(display), scene.before()) << describe(crtcStates(display));
+    EXPECT_EQ(listedMonitors(display), scene.listedBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, GrabComesBackTest,
+                         ::testing::Combine(::testing::Values(Device::pointer, Device::keyboard),
+                                            ::testing::Values(0, 1)),
+                         [](const auto& info) {
+                             return std::string(deviceName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) == 0 ? "_OnTheLeft" : "_OnTheRight");
                          });
 
 class HeldKeyboardTest : public MonitorsTest<int> {};
