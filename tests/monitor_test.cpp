@@ -394,7 +394,8 @@ std::string changedPixels(const Image& before, const Image& now)
 // report out, the cube filling its 640x480 and turning about its centre,
 // every other monitor showing what it showed (`others`, each monitor's
 // picture before), and no ordinary window.
-void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector<Image>& others)
+void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector<Image>& others,
+                        bool managed = false)
 {
     const std::string& display = scene.display();
     const std::vector<CrtcState> during = switchedOn(scene.before(), monitor);
@@ -425,7 +426,19 @@ void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector
         EXPECT_EQ(changedPixels(others[i], scene.shownOn(scene.place(static_cast<int>(i)))), "")
             << "DUMMY" << i << " shows what it showed";
     }
-    EXPECT_TRUE(ordinaryWindowsNamed(scene.x(), windowTitle).empty()) << "no ordinary window";
+    const std::vector<Window> ordinary = ordinaryWindowsNamed(scene.x(), windowTitle);
+    if (!managed) {
+        EXPECT_TRUE(ordinary.empty()) << "no ordinary window";
+        return;
+    }
+    // The one window, made full screen on that monitor by the window manager.
+    ASSERT_EQ(ordinary.size(), 1u);
+    const std::vector<std::string> states =
+        atomNamesOf(scene.x().get(), ordinary[0], "_NET_WM_STATE");
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
+    int x = 0, y = 0, width = 0, height = 0;
+    scene.x().geometry(ordinary[0], &x, &y, &width, &height);
+    EXPECT_EQ((MonitorPlace{x, y, width, height}), (MonitorPlace{user.x, user.y, 640, 480}));
 }
 
 // Ends full screen on DUMMY<monitor> the `ending` way, with what each way
@@ -539,7 +552,9 @@ INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(
 // arranged as a desktop starts on the user's monitors: the terminal the
 // user starts the program from is the window manager's to frame and place
 // (i3 tiles it on the focused output), and it gives the keyboard as a pager
-// asks. KWin and mutter composite.
+// asks. KWin and mutter composite: there the full-screen window is one the
+// window manager makes full screen (mutter shadows an unmanaged one onto
+// the monitor beside it).
 
 enum class Manager { openbox, fluxbox, i3, kwin, mutter };
 
@@ -591,18 +606,17 @@ struct ManagedCase {
 // focus where it is; i3's follows the pointer from one output to another.
 const ManagedCase managedCases[] = {
     {"FocusOnTheRightEscape", Manager::openbox, &sideBySide, 1, User::focus, 0, Ending::escape},
-    {"PointerBelowTerm", Manager::openbox, &stacked, 1, User::pointer, 1, Ending::term},
+    {"PointerBelowSecondCopy", Manager::openbox, &stacked, 1, User::pointer, 1, Ending::secondCopy},
     {"PointerOnTheLeftEscape", Manager::fluxbox, &sideBySide, 0, User::pointer, 0, Ending::escape},
     {"FocusOnTheRightKill", Manager::fluxbox, &threeSizes, 2, User::focus, 0, Ending::kill},
     {"FocusOnTheRightEscape", Manager::i3, &sideBySide, 1, User::focus, 1, Ending::escape},
     {"PointerOnTheMiddleTerm", Manager::i3, &threeSizes, 1, User::pointer, 1, Ending::term},
     {"PointerOnTheLeftEscape", Manager::kwin, &sideBySide, 0, User::pointer, 0, Ending::escape},
-    {"FocusBelowSecondCopy", Manager::kwin, &stacked, 1, User::focus, 0, Ending::secondCopy},
-    // mutter lays the outputs out its own way, the primary first, and
-    // shadows the full-screen window onto the monitor left of it
-    // (docs/desktops.md): the user is on the primary.
+    {"FocusBelowTerm", Manager::kwin, &stacked, 1, User::focus, 0, Ending::term},
+    // mutter lays the outputs out its own way, the primary first.
     {"FocusOnThePrimaryEscape", Manager::mutter, &sideBySide, 1, User::focus, 0, Ending::escape},
-    {"PointerOnThePrimaryCrash", Manager::mutter, &threeSizes, 2, User::pointer, 2, Ending::crash},
+    {"FocusInTheMiddleEscape", Manager::mutter, &sideBySide, 0, User::focus, 1, Ending::escape},
+    {"PointerOnTheRightCrash", Manager::mutter, &threeSizes, 1, User::pointer, 1, Ending::crash},
 };
 
 std::string managedCaseName(const ManagedCase& c)
@@ -735,7 +749,9 @@ TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
     const std::vector<Image> others = settledPictures();
     const ProcessMark mark;
     const std::unique_ptr<Demo> demo = startFullScreen(*scene_, mark, c.ending);
-    ASSERT_NO_FATAL_FAILURE(expectFullScreenOn(*scene_, *demo, c.monitor, others));
+    ASSERT_NO_FATAL_FAILURE(
+        expectFullScreenOn(*scene_, *demo, c.monitor, others,
+                           c.manager == Manager::kwin || c.manager == Manager::mutter));
     ASSERT_NO_FATAL_FAILURE(endFullScreen(*scene_, *demo, mark, c.ending, c.monitor));
     expectPutBack(*scene_, terminal);
 }

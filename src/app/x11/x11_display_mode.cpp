@@ -2,9 +2,10 @@
 // through it. With several monitors XF86VidMode reports and switches an
 // output of the server's choosing: there the monitor the user is on is
 // switched alone through RandR 1.2 and a window of the program's own
-// fills it, as the toolkit's game-mode window would. On Xwayland full screen is the ordinary window
-// made full screen, with the mode switched on the toolkit's own connection: Xwayland emulates mode
-// switches per client, and Wayland compositors give the toolkit's game-mode window
+// fills it, as the toolkit's game-mode window would (under a compositing
+// manager, one that the window manager makes full screen). On Xwayland full screen is the ordinary
+// window made full screen, with the mode switched on the toolkit's own connection: Xwayland
+// emulates mode switches per client, and Wayland compositors give the toolkit's game-mode window
 // (override-redirect, pointer grabbed) no keyboard.
 #include "app/display_mode.h"
 
@@ -247,16 +248,48 @@ Input grabLikeGameMode(Display* display, Window window, int width, int height)
     return result == GrabSuccess ? Input::none : Input::keyboard;
 }
 
-// The window that fills the switched monitor: the ordinary one, made
-// unmanaged before it maps, at the monitor's corner and of its size.
-int openMonitorWindow(const Monitor& monitor)
+// Whether a compositing manager draws the screen. It decorates an
+// unmanaged window as it likes (mutter shadows every one, onto the monitor
+// beside it) and leaves a full-screen window bare.
+bool compositing(Display* display)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name, False)) != None;
+}
+
+// Whether `window` is shown exactly over `monitor`, waited for until the
+// grabs' deadline: the window manager's full screen takes a moment.
+bool fillsMonitor(Display* display, Window window, const Monitor& monitor)
+{
+    for (;;) {
+        XWindowAttributes attributes = {};
+        int x = 0, y = 0;
+        Window child = None;
+        if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable &&
+            XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0 &&
+            x == monitor.x && y == monitor.y && attributes.width == monitor.width &&
+            attributes.height == monitor.height)
+            return true;
+        if (grabWaitOver())
+            return false;
+        pauseBetweenLooks();
+    }
+}
+
+// The window that fills the switched monitor: the ordinary one at the
+// monitor's corner and of its size, made unmanaged before it maps, or
+// under a compositing manager made full screen by the window manager.
+int openMonitorWindow(const Monitor& monitor, bool managed)
 {
     const int x = glutGet(GLUT_INIT_WINDOW_X), y = glutGet(GLUT_INIT_WINDOW_Y);
     const int w = glutGet(GLUT_INIT_WINDOW_WIDTH), h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
     glutInitWindowPosition(monitor.x, monitor.y);
     glutInitWindowSize(monitor.width, monitor.height);
-    mapUnmanaged(true);
+    managed ? mapFullScreen(true) : mapUnmanaged(true);
     const int window = glutCreateWindow(programTitle);
+    mapFullScreen(false);
     mapUnmanaged(false);
     glutInitWindowPosition(x, y); // the ordinary window's, should it open later
     glutInitWindowSize(w, h);
@@ -318,20 +351,27 @@ bool enterMonitorMode(int width, int height)
         switched = switched && shown.crtc == state.switchedMonitor.crtc;
     }
     freeCrtc(&crtc);
+    const bool managed = compositing(display);
     XCloseDisplay(display);
     if (!switched) {
         giveFocusBack();
         return false;
     }
-    const int window = openMonitorWindow(shown);
-    held = grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), shown.width,
-                            shown.height);
-    if (held == Input::none)
+    const int window = openMonitorWindow(shown, managed);
+    // A window manager that does not fill the monitor with it: the mode is
+    // not there, as for a driver that shows none.
+    const bool fills =
+        !managed || fillsMonitor(glXGetCurrentDisplay(), glXGetCurrentDrawable(), shown);
+    held = fills ? grabLikeGameMode(glXGetCurrentDisplay(), glXGetCurrentDrawable(), shown.width,
+                                    shown.height)
+                 : Input::none;
+    if (fills && held == Input::none)
         return true;
     putMonitorBack();
     glutDestroyWindow(window);
     giveFocusBack();
-    sayHeld(held);
+    if (held != Input::none)
+        sayHeld(held);
     return false;
 }
 

@@ -22,15 +22,16 @@ const Atoms& atomsOf(Display* display)
     char* names[] = {const_cast<char*>("WM_STATE"),
                      const_cast<char*>("_NET_WM_STATE"),
                      const_cast<char*>("_NET_WM_STATE_HIDDEN"),
+                     const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
                      const_cast<char*>("_NET_WM_DESKTOP"),
                      const_cast<char*>("_NET_CURRENT_DESKTOP"),
                      const_cast<char*>("_NET_WM_PID"),
                      const_cast<char*>("_NET_WM_ICON")};
-    Atom atoms[7] = {};
+    Atom atoms[8] = {};
     static_assert(sizeof names / sizeof names[0] == sizeof atoms / sizeof atoms[0]);
-    XInternAtoms(display, names, 7, False, atoms);
-    interned.emplace_back(
-        display, Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]});
+    XInternAtoms(display, names, 8, False, atoms);
+    interned.emplace_back(display, Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
+                                         atoms[6], atoms[7]});
     return interned.back().second;
 }
 

@@ -9,8 +9,9 @@
 
 struct Atoms {
     Atom wmState;    // WM_STATE, the window manager's (ICCCM 4.1.3.1)
-    Atom netWmState; // _NET_WM_STATE and its hidden state
+    Atom netWmState; // _NET_WM_STATE, its hidden and full-screen states
     Atom netWmStateHidden;
+    Atom netWmStateFullScreen;
     Atom netWmDesktop; // the window's workspace and the current one
     Atom netCurrentDesktop;
     Atom netWmPid; // the window's process and icon

@@ -47,8 +47,9 @@ struct WindowState {
     bool indirectRefused = false; // by the server, in the holder
     int holderLink = -1;          // to the process that holds the display open
     pid_t holder = -1;
-    Window named = None;    // the window last named as this program's
-    bool unmanaged = false; // the toolkit's next window maps override-redirect
+    Window named = None;     // the window last named as this program's
+    bool unmanaged = false;  // the toolkit's next window maps override-redirect
+    bool fullScreen = false; // or asks for full screen
 };
 WindowState state;
 } // namespace
@@ -482,6 +483,11 @@ void mapUnmanaged(bool on)
     state.unmanaged = on;
 }
 
+void mapFullScreen(bool on)
+{
+    state.fullScreen = on;
+}
+
 // The toolkit maps its window inside glutCreateWindow and glutEnterGameMode,
 // with the window's GL context already current. A window manager reads the
 // class and icon as it takes a window on (openbox gives a window without an
@@ -499,6 +505,11 @@ int XMapWindow(Display* display, Window window)
         XSetWindowAttributes attributes = {};
         attributes.override_redirect = True;
         XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    }
+    if (state.fullScreen && toolkits) {
+        Atom fullScreen = atomsOf(display).netWmStateFullScreen;
+        XChangeProperty(display, window, atomsOf(display).netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&fullScreen), 1);
     }
     return real(display, window);
 }

@@ -6,5 +6,8 @@
 // as the toolkit's game-mode window does: for one that fills a switched
 // monitor, placed and sized by the program alone.
 void mapUnmanaged(bool on);
+// While on, the window the toolkit opens asks the window manager for full
+// screen (_NET_WM_STATE_FULLSCREEN) as it maps, on the monitor it opens on.
+void mapFullScreen(bool on);
 
 #endif
