@@ -30,6 +30,11 @@ Window checkWindowOf(Display* dpy, Window w)
 }
 } // namespace
 
+Window rootCheckWindow(Display* dpy)
+{
+    return checkWindowOf(dpy, DefaultRootWindow(dpy));
+}
+
 bool hasWindowManager(Display* dpy)
 {
     // The root's property outlives a window manager that ended; the live
@@ -229,6 +234,15 @@ std::unique_ptr<WindowManager> WindowManager::startFluxbox(const std::string& di
     writeFile(home + "/.fluxbox/overlay", "background: none\n");
     writeFile(home + "/.fluxbox/init", "session.configVersion: 13\nsession.screen0.rootCommand:\n");
     return start("fluxbox", {"/usr/bin/fluxbox"}, display, whyNot, home);
+}
+
+void WindowManager::endWith(int signal)
+{
+    if (!process_)
+        return;
+    process_->kill(signal);
+    process_->wait(10s);
+    process_.reset();
 }
 
 WindowManager::~WindowManager()

@@ -15,6 +15,9 @@
 // _NET_SUPPORTING_WM_CHECK on the root, naming a window of its own that
 // names itself the same way.
 bool hasWindowManager(Display* dpy);
+// The window the root's _NET_SUPPORTING_WM_CHECK names, None without one:
+// it may have gone with the window manager.
+Window rootCheckWindow(Display* dpy);
 
 // A client window's WM_STATE as its window manager set it (NormalState,
 // IconicState, WithdrawnState), -1 without one.
@@ -48,6 +51,9 @@ class WindowManager {
     static std::unique_ptr<WindowManager> startFluxbox(const std::string& display,
                                                        std::string* whyNot);
     ~WindowManager();
+    // Ends it with `signal`, as a crash or a user's kill does, and waits
+    // until it has gone.
+    void endWith(int signal);
     // Shows desktop `index` (from 0) as a pager asks for it
     // (_NET_CURRENT_DESKTOP), or as an i3 user does ("workspace N", N from
     // 1, made when first shown). False when i3-msg fails.

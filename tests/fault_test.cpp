@@ -22,6 +22,7 @@
 #include "support/driver.h"
 #include "support/helper_cases.h"
 #include "support/proc.h"
+#include "support/window_manager.h"
 #include "support/x11.h"
 #include "support/xserver.h"
 #include "support/xvfb_test.h"
@@ -162,6 +163,55 @@ const char noDisplaySet[] = "taravelle: no display to open: DISPLAY is not set; 
 
 // Wrong options or no display: the program ends with a message and opens
 // nothing; none may hang or crash.
+// A window manager that ended leaves the root naming its check window, which
+// the toolkit reads as it starts: the program starts as with no window
+// manager. A window manager that runs keeps its name.
+struct EndedManagerCase {
+    const char* name;
+    int signal; // ends openbox before the program starts; 0: it runs on
+};
+
+class EndedWindowManagerTest : public FaultTest,
+                               public ::testing::WithParamInterface<EndedManagerCase> {};
+
+TEST_P(EndedWindowManagerTest, ProgramStartsAndALiveOneKeepsItsName)
+{
+    const EndedManagerCase& c = GetParam();
+    std::string why;
+    std::unique_ptr<WindowManager> wm = WindowManager::startOpenbox(display(), &why);
+    ASSERT_TRUE(wm) << why;
+    XConnection x(display());
+    const Window check = rootCheckWindow(x.get());
+    ASSERT_NE(check, None);
+    if (c.signal != 0) {
+        wm->endWith(c.signal);
+        ASSERT_FALSE(hasWindowManager(x.get()));
+        ASSERT_EQ(rootCheckWindow(x.get()), check) << "the root still names the window gone";
+    }
+    const std::string report = expectedReport(driverStrings(display()));
+    Process p({buildDir() + "/taravelle", "--window"}, {"DISPLAY=" + display()});
+    const Window w = x.waitForWindow(windowTitle, 20s);
+    ASSERT_NE(w, 0u) << p.err();
+    EXPECT_EQ(hasWindowManager(x.get()), c.signal == 0);
+    if (c.signal == 0) {
+        EXPECT_EQ(rootCheckWindow(x.get()), check);
+    }
+    ASSERT_TRUE(x.focus(w));
+    x.key("Escape");
+    const ProcessResult r = p.wait(20s);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1) << p.err();
+    EXPECT_EQ(p.out(), report + farewell);
+    EXPECT_EQ(p.err(), "");
+    EXPECT_TRUE(nothingLeftIn(p.pid()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, EndedWindowManagerTest,
+                         ::testing::Values(EndedManagerCase{"Killed", SIGKILL},
+                                           EndedManagerCase{"Terminated", SIGTERM},
+                                           EndedManagerCase{"Running", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadCommandLineCase {
     const char* name;
     std::vector<std::string> args;

@@ -11,6 +11,13 @@ const long wholeProperty = 0x1fffffff;
 
 // The connections asked so far, the toolkit's and the port's own.
 std::vector<std::pair<Display*, Atoms>> interned;
+
+bool windowGone = false; // a request of the last look met BadWindow
+int noteWindowGone(Display* /*display*/, XErrorEvent* error)
+{
+    windowGone = windowGone || error->error_code == BadWindow;
+    return 0;
+}
 } // namespace
 
 const Atoms& atomsOf(Display* display)
@@ -26,12 +33,13 @@ const Atoms& atomsOf(Display* display)
                      const_cast<char*>("_NET_WM_DESKTOP"),
                      const_cast<char*>("_NET_CURRENT_DESKTOP"),
                      const_cast<char*>("_NET_WM_PID"),
-                     const_cast<char*>("_NET_WM_ICON")};
-    Atom atoms[8] = {};
+                     const_cast<char*>("_NET_WM_ICON"),
+                     const_cast<char*>("_NET_SUPPORTING_WM_CHECK")};
+    Atom atoms[9] = {};
     static_assert(sizeof names / sizeof names[0] == sizeof atoms / sizeof atoms[0]);
-    XInternAtoms(display, names, 8, False, atoms);
+    XInternAtoms(display, names, 9, False, atoms);
     interned.emplace_back(display, Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
-                                         atoms[6], atoms[7]});
+                                         atoms[6], atoms[7], atoms[8]});
     return interned.back().second;
 }
 
@@ -67,4 +75,24 @@ long windowManagerState(Display* display, Window window)
     const Atom state = atomsOf(display).wmState;
     const std::vector<unsigned long> items = readItems(display, window, state, state);
     return !items.empty() ? static_cast<long>(items[0]) : WithdrawnState;
+}
+
+void forgetEndedWindowManager(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    const Atom check = atomsOf(display).netSupportingWmCheck;
+    XSync(display, False);
+    XGrabServer(display);
+    const std::vector<unsigned long> named = readItems(display, root, check, XA_WINDOW);
+    if (!named.empty()) {
+        const auto before = XSetErrorHandler(noteWindowGone);
+        windowGone = false;
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, named[0], &attributes); // a round trip
+        XSetErrorHandler(before);
+        if (windowGone)
+            XDeleteProperty(display, root, check);
+    }
+    XUngrabServer(display);
+    XSync(display, False);
 }

@@ -16,6 +16,7 @@ struct Atoms {
     Atom netCurrentDesktop;
     Atom netWmPid; // the window's process and icon
     Atom netWmIcon;
+    Atom netSupportingWmCheck; // the window manager's own window, on the root
 };
 
 // The atoms on `display`, interned in one request the first time the
@@ -33,5 +34,11 @@ void writeCardinals(Display* display, Window window, Atom property, const unsign
 // The state the window manager gives `window` in its WM_STATE
 // (NormalState, IconicState), WithdrawnState where it has none.
 long windowManagerState(Display* display, Window window);
+
+// A window manager that ended leaves the root naming its check window, and
+// the toolkit ends at start when that window has gone. The stale name is
+// taken off the root, as the EWMH reads it (no window manager), under a
+// server grab: a window manager that starts meanwhile keeps its own.
+void forgetEndedWindowManager(Display* display);
 
 #endif

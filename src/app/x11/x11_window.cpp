@@ -153,6 +153,7 @@ char indirectRendering(Display* display)
     }
     if (display == nullptr)
         _exit(1);
+    forgetEndedWindowManager(display);
     const char word = state.indirectAsked ? indirectRendering(display) : displayHeld;
     alarm(0);
     while (write(link, &word, 1) < 0 && errno == EINTR) {
