@@ -224,6 +224,12 @@ std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& dis
     return start("mutter", {"/usr/bin/mutter", "--x11", "--sm-disable"}, display, whyNot);
 }
 
+std::unique_ptr<WindowManager> WindowManager::startMarco(const std::string& display,
+                                                         std::string* whyNot)
+{
+    return start("marco", {"/usr/bin/marco", "--composite", "--sm-disable"}, display, whyNot);
+}
+
 std::unique_ptr<WindowManager> WindowManager::startFluxbox(const std::string& display,
                                                            std::string* whyNot)
 {

@@ -1,6 +1,7 @@
 // A real window manager for the tests on a test's X server, reparenting
 // every client window into a frame of its own as users' desktops do:
-// openbox, fluxbox, i3, or the compositing KWin (kwin_x11) and mutter (--x11).
+// openbox, fluxbox, i3, or the compositing KWin (kwin_x11), mutter (--x11)
+// and marco.
 // Started and stopped by the test, like the servers.
 #pragma once
 
@@ -46,6 +47,9 @@ class WindowManager {
     // mutter as GNOME on Xorg runs it: compositing, without a session bus.
     static std::unique_ptr<WindowManager> startMutter(const std::string& display,
                                                       std::string* whyNot);
+    // marco as MATE runs it: compositing, without a session bus.
+    static std::unique_ptr<WindowManager> startMarco(const std::string& display,
+                                                     std::string* whyNot);
     // The same with fluxbox, which gives the focus to nobody when a
     // full-screen client is killed.
     static std::unique_ptr<WindowManager> startFluxbox(const std::string& display,

@@ -552,11 +552,11 @@ INSTANTIATE_TEST_SUITE_P(Monitors, FullScreenOnMonitorTest, ::testing::ValuesIn(
 // arranged as a desktop starts on the user's monitors: the terminal the
 // user starts the program from is the window manager's to frame and place
 // (i3 tiles it on the focused output), and it gives the keyboard as a pager
-// asks. KWin and mutter composite: there the full-screen window is one the
-// window manager makes full screen (mutter shadows an unmanaged one onto
-// the monitor beside it).
+// asks. KWin, mutter and marco composite: there the full-screen window is
+// one the window manager makes full screen (mutter shadows an unmanaged one
+// onto the monitor beside it).
 
-enum class Manager { openbox, fluxbox, i3, kwin, mutter };
+enum class Manager { openbox, fluxbox, i3, kwin, mutter, marco };
 
 const char* managerName(Manager m)
 {
@@ -571,8 +571,17 @@ const char* managerName(Manager m)
         return "KWin";
     case Manager::mutter:
         return "Mutter";
+    case Manager::marco:
+        return "Marco";
     }
     return "";
+}
+
+// Whether it runs as a compositing manager, the program's window then made
+// full screen by it.
+bool composites(Manager m)
+{
+    return m == Manager::kwin || m == Manager::mutter || m == Manager::marco;
 }
 
 std::unique_ptr<WindowManager> startManager(Manager m, const std::string& display, std::string* why)
@@ -588,6 +597,8 @@ std::unique_ptr<WindowManager> startManager(Manager m, const std::string& displa
         return WindowManager::startKWin(display, why);
     case Manager::mutter:
         return WindowManager::startMutter(display, why);
+    case Manager::marco:
+        return WindowManager::startMarco(display, why);
     }
     return nullptr;
 }
@@ -617,6 +628,9 @@ const ManagedCase managedCases[] = {
     {"FocusOnThePrimaryEscape", Manager::mutter, &sideBySide, 1, User::focus, 0, Ending::escape},
     {"FocusInTheMiddleEscape", Manager::mutter, &sideBySide, 0, User::focus, 1, Ending::escape},
     {"PointerOnTheRightCrash", Manager::mutter, &threeSizes, 1, User::pointer, 1, Ending::crash},
+    {"FocusOnTheRightEscape", Manager::marco, &sideBySide, 1, User::focus, 0, Ending::escape},
+    {"PointerOnTheMiddleCrash", Manager::marco, &threeSizes, 1, User::pointer, 1, Ending::crash},
+    {"FocusBelowTerm", Manager::marco, &stacked, 1, User::focus, 0, Ending::term},
 };
 
 std::string managedCaseName(const ManagedCase& c)
@@ -750,8 +764,7 @@ TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
     const ProcessMark mark;
     const std::unique_ptr<Demo> demo = startFullScreen(*scene_, mark, c.ending);
     ASSERT_NO_FATAL_FAILURE(
-        expectFullScreenOn(*scene_, *demo, c.monitor, others,
-                           c.manager == Manager::kwin || c.manager == Manager::mutter));
+        expectFullScreenOn(*scene_, *demo, c.monitor, others, composites(c.manager)));
     ASSERT_NO_FATAL_FAILURE(endFullScreen(*scene_, *demo, mark, c.ending, c.monitor));
     expectPutBack(*scene_, terminal);
 }
