@@ -259,7 +259,7 @@ void refuseWindowsTheDriverCannotDraw(const Options& options)
     char limit[32] = "";
     if (g.sized && !driverDrawsWindowOf(static_cast<int>(g.width), static_cast<int>(g.height),
                                         limit, sizeof limit)) {
-        char why[64];
+        char why[sizeof limit + 48]; // the sentence around the limit fits whole
         std::snprintf(why, sizeof why, ": the GL driver draws at most %s pixels", limit);
         refuseToStart("-geometry ", options.geometry, why);
     }
