@@ -611,6 +611,26 @@ class SilentOwner {
     bool owns_ = false;
 };
 
+// The box answered No, the window's Escape ends the program, the box had
+// nothing to say about buses, and nothing carrying `mark` is left running.
+void expectNoThenNothingLeft(Demo& demo, const ProcessMark& mark)
+{
+    demo.answer("alt+n");
+    const Window w = demo.waitForWindow();
+    ASSERT_NE(w, 0u) << demo.process().err();
+    demo.expectQuitOnEscape(w);
+    EXPECT_EQ(demo.process().err(), "") << "the box has nothing to say about buses";
+    std::vector<std::string> left;
+    EXPECT_TRUE(waitUntil(5s,
+                          [&] {
+                              left.clear();
+                              for (const pid_t pid : processesMarked(mark.entry()))
+                                  left.push_back(commandName(pid));
+                              return left.empty();
+                          }))
+        << "left running: " << ::testing::PrintToString(left);
+}
+
 class SessionBusTest : public LifecycleTest,
                        public ::testing::WithParamInterface<SessionBusCase> {};
 
@@ -708,21 +728,8 @@ TEST_P(SessionBusTest, BoxIsAccessibleOnlyWithABusAndNothingOutlivesTheProgram)
         std::find(started.begin(), started.end(), "at-spi-bus-laun") != started.end();
     EXPECT_EQ(launched, c.accessible) << "on the bus: " << ::testing::PrintToString(started);
 
-    demo.answer("alt+n");
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    demo.expectQuitOnEscape(w);
-    EXPECT_EQ(demo.process().err(), "") << "the box has nothing to say about buses";
+    expectNoThenNothingLeft(demo, mark);
     EXPECT_EQ(readFile(autolaunched), "") << "no bus autolaunched";
-    std::vector<std::string> left;
-    EXPECT_TRUE(waitUntil(5s,
-                          [&] {
-                              left.clear();
-                              for (const pid_t pid : processesMarked(mark.entry()))
-                                  left.push_back(commandName(pid));
-                              return left.empty();
-                          }))
-        << "left running: " << ::testing::PrintToString(left);
     if (listener >= 0)
         close(listener);
 }
@@ -910,20 +917,7 @@ TEST_P(GivenAccessibilityBusTest, BoxTalksToItOnlyWhenItAnswersInTime)
     EXPECT_EQ(std::count(started.begin(), started.end(), "at-spi-bus-laun"), 0)
         << "the session bus was asked: " << ::testing::PrintToString(started);
 
-    demo.answer("alt+n");
-    const Window w = demo.waitForWindow();
-    ASSERT_NE(w, 0u) << demo.process().err();
-    demo.expectQuitOnEscape(w);
-    EXPECT_EQ(demo.process().err(), "") << "the box has nothing to say about buses";
-    std::vector<std::string> left;
-    EXPECT_TRUE(waitUntil(5s,
-                          [&] {
-                              left.clear();
-                              for (const pid_t pid : processesMarked(mark.entry()))
-                                  left.push_back(commandName(pid));
-                              return left.empty();
-                          }))
-        << "left running: " << ::testing::PrintToString(left);
+    expectNoThenNothingLeft(demo, mark);
     if (listener >= 0)
         close(listener);
 }
