@@ -3,6 +3,7 @@
 // the pointer's, always on a monitor of a server with one screen), and
 // full screen of the real binary switching that monitor alone.
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -415,7 +416,11 @@ void expectFullScreenOn(Scene& scene, Demo& demo, int monitor, const std::vector
                               shown = scene.shownOn({user.x, user.y, 640, 480});
                               box = boxAroundDrawn(shown, black);
                               const Census census_ = census(shown);
-                              return box.maxX >= 0 && census_.other == 0;
+                              // A window manager may still be moving the
+                              // window into place: judged once centred.
+                              return box.maxX >= 0 && census_.other == 0 &&
+                                     std::abs((box.minX + box.maxX) / 2.0 - 320.0) <= 40.0 &&
+                                     std::abs((box.minY + box.maxY) / 2.0 - 240.0) <= 40.0;
                           }))
         << "the cube alone, drawn on the monitor; box " << box.minX << "," << box.minY << " "
         << box.maxX << "," << box.maxY;
