@@ -28,6 +28,7 @@ target_sources(taravelle_core PRIVATE
   src/app/x11/x11_crtc_mode.cpp
   src/app/x11/x11_minimised.cpp
   src/app/x11/x11_properties.cpp
+  src/app/x11/x11_errors.cpp
   src/app/x11/x11_resources.cpp
   src/app/x11/linux_question.cpp
   src/app/x11/posix_prompt.cpp
@@ -54,7 +55,8 @@ add_executable(taravelle-guard src/mode_guard/x11_mode_guard.cpp
                                src/app/x11/x11_full_screen_claim.cpp
                                src/app/x11/x11_mode_line.cpp
                                src/app/x11/x11_focus.cpp
-                               src/app/x11/x11_crtc_mode.cpp)
+                               src/app/x11/x11_crtc_mode.cpp
+                               src/app/x11/x11_errors.cpp)
 target_include_directories(taravelle-guard PRIVATE src)
 target_link_libraries(taravelle-guard PRIVATE X11::X11 X11::Xxf86vm X11::Xrandr taravelle_warnings
                                               taravelle_hardening)

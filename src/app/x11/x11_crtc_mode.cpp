@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "app/x11/x11_errors.h"
+
 namespace {
-bool refused = false;
-
-int noteRefusal(Display*, XErrorEvent*)
-{
-    refused = true; // the mode or an output went between the look and the switch
-    return 0;
-}
-
 bool offers(Display* display, XRRScreenResources* resources, RROutput output, RRMode mode)
 {
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
@@ -78,15 +72,14 @@ bool setCrtcMode(Display* display, const CrtcState& crtc, RRMode mode)
 {
     if (crtc.info == nullptr)
         return false;
-    XSync(display, False);
-    const auto before = XSetErrorHandler(noteRefusal);
-    refused = false;
-    const Status status =
-        XRRSetCrtcConfig(display, crtc.resources, crtc.id, CurrentTime, crtc.info->x, crtc.info->y,
-                         mode, crtc.info->rotation, crtc.info->outputs, crtc.info->noutput);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    return status == RRSetConfigSuccess && !refused;
+    Status status = RRSetConfigFailed;
+    // An error: the mode or an output went between the look and the switch.
+    const bool accepted = withoutXError(display, [&] {
+        status = XRRSetCrtcConfig(display, crtc.resources, crtc.id, CurrentTime, crtc.info->x,
+                                  crtc.info->y, mode, crtc.info->rotation, crtc.info->outputs,
+                                  crtc.info->noutput);
+    });
+    return status == RRSetConfigSuccess && accepted;
 }
 
 bool crtcShows(const CrtcState& crtc, int width, int height)

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "app/x11/x11_errors.h"
+
 namespace {
-bool refused = false;
-
-int noteRefusal(Display*, XErrorEvent*)
-{
-    refused = true; // the window went between the look and the question
-    return 0;
-}
-
 bool hasRandr12(Display* display)
 {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -22,20 +16,18 @@ bool hasRandr12(Display* display)
 // not shown.
 bool rootRectangle(Display* display, Window window, int* x, int* y, int* width, int* height)
 {
-    XSync(display, False);
-    const auto before = XSetErrorHandler(noteRefusal);
-    refused = false;
     XWindowAttributes attributes = {};
-    Window child = None;
-    const bool shown =
-        XGetWindowAttributes(display, window, &attributes) != 0 && !refused &&
-        attributes.map_state == IsViewable &&
-        XTranslateCoordinates(display, window, attributes.root, 0, 0, x, y, &child) != 0;
-    XSync(display, False);
-    XSetErrorHandler(before);
+    bool shown = false;
+    // An error: the window went between the look and the question.
+    const bool there = withoutXError(display, [&] {
+        Window child = None;
+        shown = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable &&
+                XTranslateCoordinates(display, window, attributes.root, 0, 0, x, y, &child) != 0;
+    });
     *width = attributes.width;
     *height = attributes.height;
-    return shown && !refused;
+    return shown && there;
 }
 
 long overlap(const Monitor& monitor, int x, int y, int width, int height)

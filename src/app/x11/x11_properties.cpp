@@ -5,19 +5,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "app/x11/x11_errors.h"
+
 namespace {
 // More 32-bit items than any property can hold: a request's length.
 const long wholeProperty = 0x1fffffff;
 
 // The connections asked so far, the toolkit's and the port's own.
 std::vector<std::pair<Display*, Atoms>> interned;
-
-bool windowGone = false; // a request of the last look met BadWindow
-int noteWindowGone(Display* /*display*/, XErrorEvent* error)
-{
-    windowGone = windowGone || error->error_code == BadWindow;
-    return 0;
-}
 } // namespace
 
 const Atoms& atomsOf(Display* display)
@@ -85,12 +80,9 @@ void forgetEndedWindowManager(Display* display)
     XGrabServer(display);
     const std::vector<unsigned long> named = readItems(display, root, check, XA_WINDOW);
     if (!named.empty()) {
-        const auto before = XSetErrorHandler(noteWindowGone);
-        windowGone = false;
         XWindowAttributes attributes;
-        XGetWindowAttributes(display, named[0], &attributes); // a round trip
-        XSetErrorHandler(before);
-        if (windowGone)
+        if (firstXErrorOf(display, [&] { XGetWindowAttributes(display, named[0], &attributes); }) ==
+            BadWindow)
             XDeleteProperty(display, root, check);
     }
     XUngrabServer(display);
