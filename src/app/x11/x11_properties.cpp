@@ -76,7 +76,9 @@ void forgetEndedWindowManager(Display* display)
 {
     const Window root = DefaultRootWindow(display);
     const Atom check = atomsOf(display).netSupportingWmCheck;
-    XSync(display, False);
+    // A root that names no check window has nothing to take off: no grab.
+    if (readItems(display, root, check, XA_WINDOW).empty())
+        return;
     XGrabServer(display);
     const std::vector<unsigned long> named = readItems(display, root, check, XA_WINDOW);
     if (!named.empty()) {

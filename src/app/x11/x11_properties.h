@@ -38,7 +38,8 @@ long windowManagerState(Display* display, Window window);
 // A window manager that ended leaves the root naming its check window, and
 // the toolkit ends at start when that window has gone. The stale name is
 // taken off the root, as the EWMH reads it (no window manager), under a
-// server grab: a window manager that starts meanwhile keeps its own.
+// server grab: a window manager that starts meanwhile keeps its own. A root
+// that names none is read once, without a grab.
 void forgetEndedWindowManager(Display* display);
 
 #endif
