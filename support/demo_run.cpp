@@ -72,11 +72,14 @@ std::vector<Window> ordinaryWindowsNamed(XConnection& x, const std::string& titl
 Window DemoRun::waitForWindow()
 {
     Window found = 0;
+    const std::vector<unsigned long> own = {static_cast<unsigned long>(process_->pid())};
     waitUntil(20s, [&] {
         for (Window w : ordinaryWindowsNamed(x_, windowTitle)) {
             // The program names its window as its own (its pid) once the
             // window is in its place: a -geometry corner maps it again.
-            if (x_.viewable(w) && !cardinalsOf(x_.get(), w, "_NET_WM_PID").empty()) {
+            // Another copy's window, or one left by an earlier run, names
+            // another process.
+            if (x_.viewable(w) && cardinalsOf(x_.get(), w, "_NET_WM_PID") == own) {
                 found = w;
                 return true;
             }

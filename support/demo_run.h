@@ -55,9 +55,10 @@ class DemoRun {
     // false when the box never held the focus (the keys are typed anyway).
     [[nodiscard]] bool answer(const std::string& keys);
     Window waitForQuestion();
-    // The ordinary demo window, 0 if none appears. Override-redirect
-    // windows are left out: the toolkit's game-mode window has the same
-    // title (under Wine, whose windows all are, ask x() by name instead).
+    // The ordinary window of this run's own process (its _NET_WM_PID), 0 if
+    // none appears. Override-redirect windows are left out: the toolkit's
+    // game-mode window has the same title (under Wine, whose windows all
+    // are, ask x() by name instead).
     Window waitForWindow();
     // Focuses `w` and types `keys`; false when the focus never held (the
     // keys are typed anyway).

@@ -167,6 +167,21 @@ TEST_P(AppTest, WindowNamesItselfAsTheDesktopEntry)
     demo.expectQuitOnEscape(w);
 }
 
+// Two copies on one display, each with its window of the same title: a
+// run takes the window its own process names, never the other copy's.
+TEST_F(BareAppTest, EachCopyFindsItsOwnWindow)
+{
+    Demo first(display(), {"--window"});
+    const Window firstWindow = first.waitForWindow();
+    ASSERT_NE(firstWindow, 0u) << first.process().err();
+    Demo second(display(), {"--window"});
+    const Window secondWindow = second.waitForWindow();
+    ASSERT_NE(secondWindow, 0u) << second.process().err();
+    EXPECT_NE(secondWindow, firstWindow) << "the first copy's window";
+    second.expectQuitOnEscape(secondWindow);
+    first.expectQuitOnEscape(firstWindow);
+}
+
 // A window manager reads the class, the machine and the icon as it takes a
 // window on (openbox gives a window without an icon one of its own): they
 // are on the window before its first map. The test stands in for the window
