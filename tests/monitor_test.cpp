@@ -730,20 +730,54 @@ class ManagedMonitorTest : public MonitorsTest<ManagedCase> {
             << terminal << " " << scene.x().frameOf(terminal);
         return terminal;
     }
-    // Every monitor's picture once it holds still (a compositor may fade
-    // a new window in).
+    // Every monitor's picture once the window manager has drawn the
+    // desktop and it holds still. A compositor draws its first frame a
+    // while after it takes windows on, showing the bare root until then,
+    // and may fade a new window in: an unmanaged window of the test's own
+    // in a corner of each monitor, seen on every one and then gone, tells
+    // that it draws.
     std::vector<Image> settledPictures()
     {
+        Display* d = scene_->x().get();
+        const int side = 16;
+        XColor colour = {};
+        colour.red = colour.blue = 0xffff; // magenta, at the server's depth
+        XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &colour);
+        std::vector<Window> probes;
+        for (std::size_t i = 0; i < scene_->count(); ++i) {
+            const MonitorPlace p = scene_->place(static_cast<int>(i));
+            XSetWindowAttributes attributes = {};
+            attributes.override_redirect = True;
+            attributes.background_pixel = colour.pixel;
+            probes.push_back(XCreateWindow(d, DefaultRootWindow(d), p.x, p.y, side, side, 0,
+                                           CopyFromParent, InputOutput, CopyFromParent,
+                                           CWOverrideRedirect | CWBackPixel, &attributes));
+            XMapWindow(d, probes.back());
+        }
+        XSync(d, False);
+        // Whether every monitor's corner shows the probe's colour, or none.
+        const auto probed = [&](const std::vector<Image>& shown, bool there) {
+            for (const Image& monitor : shown) {
+                if ((monitor.at(side / 2, side / 2) == magenta) != there)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(10s, [&] { return probed(scene_->shownOnEach(), true); }))
+            << "the probes drawn on every monitor";
+        for (const Window w : probes)
+            XDestroyWindow(d, w);
+        XSync(d, False);
         std::vector<Image> last = scene_->shownOnEach();
         std::vector<Image> now;
         EXPECT_TRUE(waitUntil(10s, [&] {
             now = scene_->shownOnEach();
-            bool same = true;
+            bool same = probed(now, false);
             for (std::size_t i = 0; i < now.size(); ++i)
                 same = same && now[i].pixels == last[i].pixels;
             last = now;
             return same;
-        })) << "the desktop holds still";
+        })) << "the desktop holds still, the probes gone";
         return now;
     }
     std::unique_ptr<Scene> scene_;
@@ -794,13 +828,8 @@ TEST_P(ManagedMonitorTest, TheWindowOpensOnTheUsersMonitor)
 TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
 {
     const ManagedCase& c = GetParam();
-    // Debian 13's mutter 48, three monitors, the right one full screen: the
-    // other two sometimes show something else for as long as it lasts; its
-    // KWin 6.3 sometimes lists no managed window, or moves it after the
-    // cube is drawn. Not yet understood (docs/desktops.md).
-    if (c.manager == Manager::mutter && c.layout == &threeSizes &&
-        majorVersionOf("mutter --version 2>/dev/null") >= 48)
-        GTEST_SKIP() << "mutter 48 with three monitors: the others' pictures";
+    // Debian 13's KWin 6.3 sometimes lists no managed window, or moves it
+    // after the cube is drawn. Not yet understood (docs/desktops.md).
     // (kwin_x11 --version wants a display; its package's version, the epoch cut off.)
     if (c.manager == Manager::kwin &&
         majorVersionOf("dpkg-query -W -f='${Version}' kwin-x11 2>/dev/null | sed 's/^[0-9]*://'") >=
