@@ -27,6 +27,7 @@
 #include "app/x11/x11_crtc_mode.h"
 #include "app/x11/x11_focus.h"
 #include "app/x11/x11_full_screen_claim.h"
+#include "app/x11/x11_grab_wait.h"
 #include "app/x11/x11_mode_line.h"
 #include "app/x11/x11_monitor.h"
 #include "app/x11/x11_window.h"
@@ -41,11 +42,6 @@ enum class FullScreenKind {
     filledWindow, // the ordinary window made to fill the switched screen
 };
 
-// Other clients' grabs of the pointer or the keyboard (an open menu, a
-// screenshot tool picking a window) may hold full screen up this long,
-// counted from the first look: a grab gone by then is seen (the last look
-// comes at or just after it), one still held gives the window.
-const int grabWaitMs = 2000;
 const int grabPollMs = 50;
 const int fillWaitMs = 2000; // how long a compositor may take to size a full-screen window
 const int fillPollMs = 20;
