@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "app/x11/x11_monitor.h"
@@ -26,6 +27,27 @@
 #include "support/xorg_test.h"
 
 using namespace std::chrono_literals;
+
+// How GoogleTest shows the monitors' types (found in their namespace).
+static void PrintTo(const MonitorPlace& p, std::ostream* out)
+{
+    *out << p.width << "x" << p.height << "+" << p.x << "+" << p.y;
+}
+
+static void PrintTo(const CrtcState& crtc, std::ostream* out)
+{
+    *out << "CRTC " << crtc.crtc << " " << (crtc.mode.empty() ? "off" : crtc.mode) << " ";
+    PrintTo(crtc.place, out);
+    for (const std::string& output : crtc.outputs)
+        *out << " " << output;
+}
+
+static void PrintTo(const ListedMonitor& m, std::ostream* out)
+{
+    *out << m.name << " ";
+    PrintTo(m.place, out);
+    *out << (m.primary ? " primary" : "");
+}
 
 namespace {
 struct Layout {
@@ -849,6 +871,144 @@ TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
 INSTANTIATE_TEST_SUITE_P(Monitors, ManagedMonitorTest, ::testing::ValuesIn(managedCases),
                          [](const ::testing::TestParamInfo<ManagedCase>& info) {
                              return managedCaseName(info.param);
+                         });
+
+// ---- a compositing manager slow to fill the monitor ----------------------
+// Under a compositing manager the full-screen window is the window
+// manager's to put over the user's monitor, waited for as long as other
+// programs' grabs are (grabWaitMs). A stand-in of the tests' own
+// (tests/support/stand_in_manager.cpp) that shows it elsewhere or shorter,
+// or fills the monitor only once the program has put its mode back: the
+// mode is not there, and the ordinary window opens on the user's monitor,
+// silently, with every CRTC as before. One that fills it late within the
+// wait, or at its end (the server held until after the program's deadline,
+// its last look then seeing it filled): full screen, which Escape ends.
+struct SlowFillCase {
+    const char* name;
+    const char* how; // the stand-in's
+    const Layout* layout;
+    int monitor;     // the DUMMY output the user is on
+    bool fullScreen; // whether the monitor is filled in time
+};
+
+const SlowFillCase slowFillCases[] = {
+    {"BelowItsCornerOnTheLeft", "lower", &sideBySide, 0, false},
+    {"BelowItsCornerBelow", "lower", &stacked, 1, false},
+    {"ShorterOnTheRight", "shorter", &sideBySide, 1, false},
+    {"FilledWithinTheWaitOnTheRight", "onWord", &sideBySide, 1, true},
+    {"FilledWithinTheWaitBelow", "onWord", &stacked, 1, true},
+    {"FilledAtTheWaitsEndOnTheLeft", "atWaitsEnd", &sideBySide, 0, true},
+    {"FilledAfterTheWaitOnTheRight", "afterCrtcChange", &sideBySide, 1, false},
+    {"FilledAfterTheWaitAbove", "afterCrtcChange", &stacked, 0, false},
+};
+
+void PrintTo(const SlowFillCase& c, std::ostream* out)
+{
+    *out << c.layout->name << "_" << c.name;
+}
+
+// How far below its corner the stand-in first shows a full-screen window.
+const int standInTitleBar = 24;
+
+using SlowFillTest = MonitorsTest<SlowFillCase>;
+
+TEST_P(SlowFillTest, FullScreenOnlyWhenTheMonitorIsFilledByTheWaitsEnd)
+{
+    if (!server_)
+        GTEST_SKIP() << "no Xorg dummy server";
+    const SlowFillCase& c = GetParam();
+    Scene scene(server_->display());
+    ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
+    const std::string& display = scene.display();
+    const std::string report = expectedReport(driverStrings(display));
+    Display* d = scene.x().get();
+    const Window root = DefaultRootWindow(d);
+    const Atom word = XInternAtom(d, "_STAND_IN_FILL", False);
+    XDeleteProperty(d, root, word);
+    XSync(d, False);
+    Process manager({buildDir() + "/stand_in_manager", c.how}, {"DISPLAY=" + display});
+    const Atom compositor = XInternAtom(d, "_NET_WM_CM_S0", False);
+    ASSERT_TRUE(waitUntil(10s, [&] { return XGetSelectionOwner(d, compositor) != None; }))
+        << manager.err();
+    const Window terminal = openDesktop(scene, c.monitor);
+    ASSERT_TRUE(scene.shown());
+    const MonitorPlace user = scene.place(c.monitor);
+    ASSERT_TRUE(scene.putUser(terminal, user.x + user.width / 2, user.y + user.height / 2));
+    const std::vector<Image> others = scene.shownOnEach();
+
+    const ProcessMark mark;
+    const std::unique_ptr<Demo> demo = startFullScreen(scene, mark, Ending::escape);
+    if (std::string(c.how) == "onWord") {
+        // Seen where the window manager first shows it, then filled.
+        const MonitorPlace first = {user.x, user.y + standInTitleBar, 640, 480};
+        MonitorPlace at;
+        ASSERT_TRUE(waitUntil(20s,
+                              [&] {
+                                  for (const Window w :
+                                       ordinaryWindowsNamed(scene.x(), windowTitle)) {
+                                      scene.x().geometry(w, &at.x, &at.y, &at.width, &at.height);
+                                      if (scene.x().viewable(w) && at == first)
+                                          return true;
+                                  }
+                                  return false;
+                              }))
+            << at.width << "x" << at.height << "+" << at.x << "+" << at.y << " "
+            << demo->process().err();
+        const unsigned long yes = 1;
+        XChangeProperty(d, root, word, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&yes), 1);
+        XSync(d, False);
+    }
+    if (c.fullScreen) {
+        ASSERT_NO_FATAL_FAILURE(expectFullScreenOn(scene, *demo, c.monitor, others, true));
+        EXPECT_EQ(demo->process().err(), "");
+        EXPECT_EQ(demo->process().out(), report);
+        ASSERT_NO_FATAL_FAILURE(endFullScreen(scene, *demo, mark, Ending::escape, c.monitor));
+        expectPutBack(scene, terminal);
+        EXPECT_EQ(demo->process().out(), report + farewell);
+        XDeleteProperty(d, root, word);
+        return;
+    }
+    // The program puts the mode back itself: its guard, stopped while the
+    // program waits for the window manager, could not.
+    const std::vector<CrtcState> during = switchedOn(scene.before(), c.monitor);
+    ASSERT_TRUE(waitUntil(20s, [&] { return crtcStates(display) == during; }))
+        << describe(crtcStates(display)) << demo->process().err();
+    const pid_t guard = guardOf(mark);
+    ASSERT_GT(guard, 0) << "a guard runs";
+    kill(guard, SIGSTOP);
+    // The ordinary window alone, once the program has told the driver's
+    // strings: the full-screen one is gone by then.
+    Window window = None;
+    MonitorPlace shown;
+    ASSERT_TRUE(waitUntil(20s,
+                          [&] {
+                              const std::vector<Window> named = scene.x().windowsNamed(windowTitle);
+                              if (named.size() != 1 || !scene.x().viewable(named[0]) ||
+                                  cardinalsOf(d, named[0], "_NET_WM_PID").empty() ||
+                                  demo->process().out().size() < report.size())
+                                  return false;
+                              window = named[0];
+                              scene.x().geometry(window, &shown.x, &shown.y, &shown.width,
+                                                 &shown.height);
+                              return true;
+                          }))
+        << scene.x().windowsNamed(windowTitle).size() << " windows; " << demo->process().err();
+    EXPECT_EQ(crtcStates(display), scene.before()) << "put back by the program";
+    EXPECT_EQ(listedMonitors(display), scene.listedBefore());
+    kill(guard, SIGCONT);
+    EXPECT_EQ(shown, (MonitorPlace{user.x + 100, user.y + 100, 350, 350}));
+    EXPECT_EQ(ordinaryWindowsNamed(scene.x(), windowTitle), std::vector<Window>{window});
+    EXPECT_EQ(demo->process().err(), "") << "silently";
+    EXPECT_EQ(demo->process().out(), report);
+    demo->expectQuitOnEscape(window);
+    EXPECT_EQ(demo->process().out(), report + farewell);
+    EXPECT_EQ(crtcStates(display), scene.before()) << describe(crtcStates(display));
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, SlowFillTest, ::testing::ValuesIn(slowFillCases),
+                         [](const ::testing::TestParamInfo<SlowFillCase>& info) {
+                             return std::string(info.param.layout->name) + "_" + info.param.name;
                          });
 
 // ---- a grab that comes back ---------------------------------------------
