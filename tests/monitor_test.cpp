@@ -627,21 +627,6 @@ bool composites(Manager m)
     return m == Manager::kwin || m == Manager::mutter || m == Manager::marco;
 }
 
-// The major version `command` prints (the first number in its output), 0
-// when it prints none.
-int majorVersionOf(const char* command)
-{
-    std::string out;
-    if (FILE* p = popen(command, "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p) != nullptr)
-            out += buffer;
-        pclose(p);
-    }
-    const std::size_t at = out.find_first_of("0123456789");
-    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at);
-}
-
 std::unique_ptr<WindowManager> startManager(Manager m, const std::string& display, std::string* why)
 {
     switch (m) {
@@ -713,6 +698,14 @@ class ManagedMonitorTest : public MonitorsTest<ManagedCase> {
         std::string why;
         wm_ = startManager(c.manager, server_->display(), &why);
         ASSERT_TRUE(wm_) << why;
+        // A compositing desktop is up once it composites: KWin takes
+        // windows on before its compositor starts.
+        if (composites(c.manager)) {
+            Display* d = scene_->x().get();
+            const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+            ASSERT_TRUE(waitUntil(20s, [&] { return XGetSelectionOwner(d, selection) != None; }))
+                << "the window manager composites";
+        }
         // The desktop's monitors as the window manager leaves them.
         scene_->readBack();
         ASSERT_EQ(scene_->before(), crtcStates(server_->display()));
@@ -850,13 +843,6 @@ TEST_P(ManagedMonitorTest, TheWindowOpensOnTheUsersMonitor)
 TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
 {
     const ManagedCase& c = GetParam();
-    // Debian 13's KWin 6.3 sometimes lists no managed window, or moves it
-    // after the cube is drawn. Not yet understood (docs/desktops.md).
-    // (kwin_x11 --version wants a display; its package's version, the epoch cut off.)
-    if (c.manager == Manager::kwin &&
-        majorVersionOf("dpkg-query -W -f='${Version}' kwin-x11 2>/dev/null | sed 's/^[0-9]*://'") >=
-            6)
-        GTEST_SKIP() << "KWin 6's full-screen window on a switched monitor";
     Window terminal = None;
     ASSERT_NO_FATAL_FAILURE(terminal = putUser());
     const std::vector<Image> others = settledPictures();
