@@ -236,8 +236,9 @@ std::unique_ptr<WindowManager> WindowManager::startFluxbox(const std::string& di
     const std::string home = makeTempDir();
     mkdir((home + "/.fluxbox").c_str(), 0700);
     // No wallpaper: fluxbox's own setter fails on a bare server and says
-    // so in a window of its own, which takes the focus.
-    writeFile(home + "/.fluxbox/overlay", "background: none\n");
+    // so in a window of its own, which takes the focus. "unset" runs no
+    // setter at all; fluxbox 1.3.7 still runs one for "none".
+    writeFile(home + "/.fluxbox/overlay", "background: unset\n");
     writeFile(home + "/.fluxbox/init", "session.configVersion: 13\nsession.screen0.rootCommand:\n");
     return start("fluxbox", {"/usr/bin/fluxbox"}, display, whyNot, home);
 }
