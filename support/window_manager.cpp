@@ -126,7 +126,7 @@ bool managed(XConnection& x)
 std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
                                                     const std::vector<std::string>& argv,
                                                     const std::string& display, std::string* whyNot,
-                                                    const std::string& home)
+                                                    const std::string& home, bool composites)
 {
     std::unique_ptr<WindowManager> wm(new WindowManager());
     wm->display_ = display;
@@ -167,6 +167,12 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
         *whyNot = name + " took no window on: " + wm->process_->err();
         return nullptr;
     }
+    const Atom selection =
+        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    if (composites && !waitUntil(20s, [&] { return XGetSelectionOwner(d, selection) != None; })) {
+        *whyNot = name + " did not start compositing: " + wm->process_->err();
+        return nullptr;
+    }
     return wm;
 }
 
@@ -185,7 +191,7 @@ std::unique_ptr<WindowManager> WindowManager::startKWin(const std::string& displ
         writeFile(home + "/kwinrc",
                   "[Desktops]\nNumber=" + std::to_string(desktops) + "\nRows=1\n");
     }
-    return start("kwin_x11", {"/usr/bin/kwin_x11"}, display, whyNot, home);
+    return start("kwin_x11", {"/usr/bin/kwin_x11"}, display, whyNot, home, true);
 }
 
 std::unique_ptr<WindowManager> WindowManager::startI3(const std::string& display,
@@ -221,13 +227,14 @@ std::unique_ptr<WindowManager> WindowManager::startI3(const std::string& display
 std::unique_ptr<WindowManager> WindowManager::startMutter(const std::string& display,
                                                           std::string* whyNot)
 {
-    return start("mutter", {"/usr/bin/mutter", "--x11", "--sm-disable"}, display, whyNot);
+    return start("mutter", {"/usr/bin/mutter", "--x11", "--sm-disable"}, display, whyNot, "", true);
 }
 
 std::unique_ptr<WindowManager> WindowManager::startMarco(const std::string& display,
                                                          std::string* whyNot)
 {
-    return start("marco", {"/usr/bin/marco", "--composite", "--sm-disable"}, display, whyNot);
+    return start("marco", {"/usr/bin/marco", "--composite", "--sm-disable"}, display, whyNot, "",
+                 true);
 }
 
 std::unique_ptr<WindowManager> WindowManager::startFluxbox(const std::string& display,

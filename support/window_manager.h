@@ -73,10 +73,11 @@ class WindowManager {
   private:
     WindowManager() = default;
     // `home`: its configuration home, made ready; empty for a new empty one.
-    static std::unique_ptr<WindowManager> start(const std::string& name,
-                                                const std::vector<std::string>& argv,
-                                                const std::string& display, std::string* whyNot,
-                                                const std::string& home = "");
+    // `composites`: it is up once it also draws the screen (owns
+    // _NET_WM_CM_S0), which KWin does a while after it takes windows on.
+    static std::unique_ptr<WindowManager>
+    start(const std::string& name, const std::vector<std::string>& argv, const std::string& display,
+          std::string* whyNot, const std::string& home = "", bool composites = false);
     std::string display_;
     bool i3_ = false;
     std::string dir_; // its configuration home, empty: no user settings

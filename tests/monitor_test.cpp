@@ -698,14 +698,6 @@ class ManagedMonitorTest : public MonitorsTest<ManagedCase> {
         std::string why;
         wm_ = startManager(c.manager, server_->display(), &why);
         ASSERT_TRUE(wm_) << why;
-        // A compositing desktop is up once it composites: KWin takes
-        // windows on before its compositor starts.
-        if (composites(c.manager)) {
-            Display* d = scene_->x().get();
-            const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
-            ASSERT_TRUE(waitUntil(20s, [&] { return XGetSelectionOwner(d, selection) != None; }))
-                << "the window manager composites";
-        }
         // The desktop's monitors as the window manager leaves them.
         scene_->readBack();
         ASSERT_EQ(scene_->before(), crtcStates(server_->display()));
