@@ -156,9 +156,10 @@ bool arrangeMonitors(const std::string& display, const std::vector<MonitorPlace>
             return false;
         }
     }
-    if (primary >= 0 && static_cast<std::size_t>(primary) < wanted.size())
-        XRRSetOutputPrimary(d, DefaultRootWindow(d),
-                            wanted[static_cast<std::size_t>(primary)].output);
+    XRRSetOutputPrimary(d, DefaultRootWindow(d),
+                        primary >= 0 && static_cast<std::size_t>(primary) < wanted.size()
+                            ? wanted[static_cast<std::size_t>(primary)].output
+                            : None);
     XSync(d, False);
     if (DisplayWidth(d, DefaultScreen(d)) != width ||
         DisplayHeight(d, DefaultScreen(d)) != height) {

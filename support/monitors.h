@@ -31,8 +31,8 @@ struct ListedMonitor {
 
 // Shows output DUMMY<i> at places[i], with that mode and 640x480 among its
 // modes, turns the other outputs off, sizes the screen to hold them all
-// and makes DUMMY<primary> the primary output. False, with `whyNot` set,
-// when the server refuses.
+// and makes DUMMY<primary> the primary output (none when `primary` is
+// -1). False, with `whyNot` set, when the server refuses.
 bool arrangeMonitors(const std::string& display, const std::vector<MonitorPlace>& places,
                      int primary, std::string* whyNot);
 

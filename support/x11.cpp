@@ -376,6 +376,18 @@ void XConnection::movePointer(int x, int y)
     XSync(dpy_, False);
 }
 
+void XConnection::movePointer(int x, int y, int screen)
+{
+    if (screen == DefaultScreen(dpy_)) {
+        movePointer(x, y);
+        return;
+    }
+    // Xorg 21.1 leaves XTEST's motion onto another screen at the edge of
+    // the first once RandR has resized that one: warped there instead.
+    XWarpPointer(dpy_, None, RootWindow(dpy_, screen), 0, 0, 0, 0, x, y);
+    XSync(dpy_, False);
+}
+
 void XConnection::click(int x, int y)
 {
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);

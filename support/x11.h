@@ -56,8 +56,10 @@ class XConnection {
     [[nodiscard]] bool focus(Window w);
     // Clicks the first pointer button at (x, y) on the screen.
     void click(int x, int y);
-    // Moves the pointer to (x, y) on the screen.
+    // Moves the pointer to (x, y) on the screen (XTEST), or on X screen
+    // `screen` (warped there when it is another one).
     void movePointer(int x, int y);
+    void movePointer(int x, int y, int screen);
     // Presses and releases keys like xdotool: "alt+n", "Return", "2"; a
     // space separates keys typed one after the other ("Tab Return").
     void key(const std::string& keys);

@@ -10,15 +10,10 @@
 #include "process.h"
 
 namespace {
-const char xorgDummyConfig[] = R"(Section "ServerFlags"
+const char xorgDummyFlags[] = R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoAddGPU" "false"
     Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
 EndSection
 Section "Monitor"
     Identifier "monitor"
@@ -30,22 +25,53 @@ Section "Monitor"
     Modeline "800x480" 29.50 800 824 896 992 480 483 493 500 -hsync +vsync
     Modeline "640x400" 25.175 640 656 752 800 400 412 414 449 -hsync +vsync
 EndSection
+)";
+
+// One X screen of its own card: "@" stands for the screen's number, "DEPTH"
+// for its depth.
+const char xorgDummyScreen[] = R"(Section "Device"
+    Identifier "dummy@"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
 Section "Screen"
-    Identifier "screen"
-    Device "dummy"
+    Identifier "screen@"
+    Device "dummy@"
     Monitor "monitor"
-    DefaultDepth 16
+    DefaultDepth DEPTH
     SubSection "Display"
-        Depth 16
+        Depth DEPTH
         Modes "1024x768" "800x600" "640x480" "800x480" "640x400"
         Virtual 1024 768
     EndSubSection
 EndSection
-Section "ServerLayout"
-    Identifier "layout"
-    Screen "screen"
-EndSection
 )";
+
+// `text` with every `from` made `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The server's configuration: `screens` X screens in a row, each right
+// of the one before.
+std::string xorgDummyConfig(int depth, int screens)
+{
+    std::string config = xorgDummyFlags;
+    std::string layout = "Section \"ServerLayout\"\n    Identifier \"layout\"\n";
+    for (int i = 0; i < screens; ++i) {
+        const std::string n = std::to_string(i);
+        config += replaced(replaced(xorgDummyScreen, "@", n), "DEPTH", std::to_string(depth));
+        layout += "    Screen " + n + " \"screen" + n + "\"";
+        if (i > 0)
+            layout += " RightOf \"screen" + std::to_string(i - 1) + "\"";
+        layout += "\n";
+    }
+    return config + layout + "EndSection\n";
+}
 
 // Where `program` is on $PATH, "" when it is not.
 std::string onPath(const std::string& program)
@@ -136,19 +162,14 @@ std::unique_ptr<XServer> XServer::startResettingXvfb(std::string* whyNot)
                   whyNot);
 }
 
-std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot, int depth)
+std::unique_ptr<XServer> XServer::startXorgDummy(std::string* whyNot, int depth, int screens)
 {
     if (geteuid() != 0) {
         *whyNot = "Xorg with the dummy driver needs root";
         return nullptr;
     }
     const std::string dir = makeTempDir();
-    std::string config = xorgDummyConfig;
-    for (const char* key : {"DefaultDepth 16", "Depth 16"}) {
-        const std::size_t at = config.find(key);
-        config.replace(at + std::strlen(key) - 2, 2, std::to_string(depth));
-    }
-    writeFile(dir + "/xorg.conf", config);
+    writeFile(dir + "/xorg.conf", xorgDummyConfig(depth, screens));
     // -sharevts and -novtswitch: the server stays on the virtual terminal
     // that is already showing and never switches, so running the tests on
     // a workstation leaves the user's screen alone.

@@ -18,8 +18,11 @@ class XServer {
     static std::unique_ptr<XServer> startResettingXvfb(std::string* whyNot);
     // Xorg with the dummy video driver, 16 bits per pixel, 1024x768 with a
     // 640x480 mode to switch to, and 800x600, 800x480 and 640x400 for other
-    // programs' switches, at `depth` bits instead of 16 when given. Needs root.
-    static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot, int depth = 16);
+    // programs' switches, at `depth` bits instead of 16 when given. With
+    // `screens` above 1, as many X screens of that kind in a row, each of
+    // its own dummy card, right of the one before. Needs root.
+    static std::unique_ptr<XServer> startXorgDummy(std::string* whyNot, int depth = 16,
+                                                   int screens = 1);
 
     ~XServer();
     XServer(const XServer&) = delete;

@@ -1,7 +1,8 @@
 // Several monitors, on a real Xorg with the dummy driver whose outputs the
 // cases arrange: the monitor the user is on (the focused window's, else
-// the pointer's, always on a monitor of a server with one screen), and
-// full screen of the real binary switching that monitor alone.
+// the pointer's, else the primary, else the first: the pointer on another
+// X screen of the display is on none of this screen's monitors), and full
+// screen of the real binary switching that monitor alone.
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -53,15 +54,30 @@ namespace {
 struct Layout {
     const char* name;
     std::vector<MonitorPlace> places; // DUMMY0, DUMMY1...
-    int primary;
+    int primary;                      // -1: none
+    // A second X screen of the display, right of this one: the pointer
+    // goes there, and the program runs on the first.
+    bool anotherScreen;
 };
 
-const Layout sideBySide = {"SideBySidePrimaryRight", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}, 1};
-const Layout stacked = {"OneAboveTheOther", {{0, 0, 1024, 768}, {0, 768, 800, 600}}, 0};
+const Layout sideBySide = {
+    "SideBySidePrimaryRight", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}, 1, false};
+const Layout stacked = {"OneAboveTheOther", {{0, 0, 1024, 768}, {0, 768, 800, 600}}, 0, false};
 // 800x600 on the left leaves root pixels below it on no monitor (the
 // server keeps the pointer off them).
-const Layout threeSizes = {
-    "ThreeSizesPrimaryRight", {{0, 0, 800, 600}, {800, 0, 1024, 768}, {1824, 0, 1280, 1024}}, 2};
+const Layout threeSizes = {"ThreeSizesPrimaryRight",
+                           {{0, 0, 800, 600}, {800, 0, 1024, 768}, {1824, 0, 1280, 1024}},
+                           2,
+                           false};
+// The pointer on another screen and the focus on no window of this one:
+// the primary, right or left of DUMMY0's monitor, else DUMMY0's (RandR
+// lists the primary's CRTC first, then the others in order).
+const Layout primaryRightBesideAScreen = {
+    "SideBySidePrimaryRightAnotherScreen", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}, 1, true};
+const Layout primaryLeftBesideAScreen = {
+    "SideBySidePrimaryLeftAnotherScreen", {{1024, 0, 1024, 768}, {0, 0, 1024, 768}}, 1, true};
+const Layout noPrimaryBesideAScreen = {
+    "SideBySideNoPrimaryAnotherScreen", {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}, -1, true};
 
 // Where the user is: a focused window's rectangle (none: PointerRoot has
 // the focus) and the pointer.
@@ -89,6 +105,10 @@ const Case cases[] = {
     {"PointerOnTheLeft", &threeSizes, {}, 799, 599, 0},
     {"PointerOnTheRight", &threeSizes, {}, 1824, 1023, 2},
     {"FocusOnNoMonitorPointerOnTheMiddle", &threeSizes, {10, 700, 300, 200}, 900, 700, 1},
+    {"PointerThere", &primaryRightBesideAScreen, {}, 512, 384, 1},
+    {"FocusOnTheLeftPointerThere", &primaryRightBesideAScreen, {100, 100, 300, 200}, 512, 384, 0},
+    {"PointerThere", &primaryLeftBesideAScreen, {}, 10, 10, 1},
+    {"PointerThere", &noPrimaryBesideAScreen, {}, 1023, 767, 0},
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -96,7 +116,9 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.layout->name << "_" << c.name;
 }
 
-// One server for a suite's cases, each arranging its outputs anew.
+// One server for a suite's cases, each arranging its outputs anew, and
+// one with two screens for the layouts beside another screen, started for
+// the first of them.
 template <typename Param> class MonitorsTest : public ::testing::TestWithParam<Param> {
   protected:
     static void SetUpTestSuite()
@@ -106,10 +128,23 @@ template <typename Param> class MonitorsTest : public ::testing::TestWithParam<P
     static void TearDownTestSuite()
     {
         server_.reset();
+        twoScreens_.reset();
+    }
+    // The server for `layout`; null when there is none (the test failed or
+    // skipped).
+    static XServer* serverFor(const Layout& layout)
+    {
+        if (!layout.anotherScreen)
+            return server_.get();
+        if (!twoScreens_)
+            startXorgDummyForTest(&twoScreens_, 16, 2);
+        return twoScreens_.get();
     }
     static std::unique_ptr<XServer> server_;
+    static std::unique_ptr<XServer> twoScreens_;
 };
 template <typename Param> std::unique_ptr<XServer> MonitorsTest<Param>::server_;
+template <typename Param> std::unique_ptr<XServer> MonitorsTest<Param>::twoScreens_;
 
 // What every case begins with: the layout's outputs arranged, every CRTC
 // and RandR monitor as they then are, and a connection of the test's own
@@ -133,6 +168,7 @@ class Scene {
     {
         std::string why;
         ASSERT_TRUE(arrangeMonitors(display_, layout.places, layout.primary, &why)) << why;
+        pointerScreen_ = layout.anotherScreen ? 1 : 0;
         readBack();
         ASSERT_EQ(count(), layout.places.size()) << describe(before_);
         for (std::size_t i = 0; i < count(); ++i)
@@ -220,8 +256,8 @@ class Scene {
         });
     }
     // The user there: `focused` has the keyboard (None: PointerRoot), the
-    // pointer at (pointerX, pointerY). False when the focus or the pointer
-    // never got there.
+    // pointer at (pointerX, pointerY), on the other screen when the layout
+    // has one. False when the focus or the pointer never got there.
     [[nodiscard]] bool putUser(Window focused, int pointerX, int pointerY)
     {
         Display* d = x_.get();
@@ -232,17 +268,17 @@ class Scene {
             XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
         return movePointer(pointerX, pointerY) && held;
     }
-    // Moves the pointer as a user does (XTEST), until the server has it
-    // there; false when it never is.
+    // Moves the pointer as a user does (XTEST; warped onto another
+    // screen), until the server has it there; false when it never is.
     [[nodiscard]] bool movePointer(int pointerX, int pointerY)
     {
-        x_.movePointer(pointerX, pointerY);
+        x_.movePointer(pointerX, pointerY, pointerScreen_);
         return waitUntil(5s, [&] {
             Window root = None, child = None;
             int atX = 0, atY = 0, windowX = 0, windowY = 0;
             unsigned int buttons = 0;
-            return XQueryPointer(x_.get(), DefaultRootWindow(x_.get()), &root, &child, &atX, &atY,
-                                 &windowX, &windowY, &buttons) &&
+            return XQueryPointer(x_.get(), RootWindow(x_.get(), pointerScreen_), &root, &child,
+                                 &atX, &atY, &windowX, &windowY, &buttons) &&
                    atX == pointerX && atY == pointerY;
         });
     }
@@ -267,16 +303,18 @@ class Scene {
     std::vector<CrtcState> before_;
     std::vector<ListedMonitor> listedBefore_;
     std::vector<Window> windows_;
+    int pointerScreen_ = 0;
 };
 
 using UserMonitorTest = MonitorsTest<Case>;
 
 TEST_P(UserMonitorTest, IsTheFocusedWindowsElseThePointers)
 {
-    if (!server_)
-        GTEST_SKIP() << "no Xorg dummy server";
     const Case& c = GetParam();
-    Scene scene(server_->display());
+    const XServer* server = serverFor(*c.layout);
+    if (server == nullptr)
+        GTEST_SKIP() << "no Xorg dummy server";
+    Scene scene(server->display());
     ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     const unsigned long expectedCrtc = scene.crtcOf(c.expected);
     ASSERT_NE(expectedCrtc, 0u) << describe(scene.before());
@@ -306,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(Monitors, UserMonitorTest, ::testing::ValuesIn(cases),
 // ---- full screen on the user's monitor -----------------------------------
 // Each layout with the focus, and then the pointer alone, on each monitor.
 
-enum class User { focus, pointer };                          // how the user's monitor is told
+// How the user's monitor is told; elsewhere: by neither, the focus on no
+// window and the pointer on the layout's other screen.
+enum class User { focus, pointer, elsewhere };
 enum class Ending { escape, term, kill, crash, secondCopy }; // how full screen ends
 
 struct FullScreenCase {
@@ -333,6 +373,9 @@ const FullScreenCase fullScreenCases[] = {
     {"PointerOnTheLeftCrash", &threeSizes, 0, User::pointer, Ending::crash},
     {"FocusBelowCrash", &stacked, 1, User::focus, Ending::crash},
     {"PointerOnTheRightSecondCopy", &threeSizes, 2, User::pointer, Ending::secondCopy},
+    {"ElsewhereEscape", &primaryRightBesideAScreen, 1, User::elsewhere, Ending::escape},
+    {"ElsewhereEscape", &primaryLeftBesideAScreen, 1, User::elsewhere, Ending::escape},
+    {"ElsewhereEscape", &noPrimaryBesideAScreen, 0, User::elsewhere, Ending::escape},
 };
 
 void PrintTo(const FullScreenCase& c, std::ostream* out)
@@ -563,14 +606,17 @@ using FullScreenOnMonitorTest = MonitorsTest<FullScreenCase>;
 
 TEST_P(FullScreenOnMonitorTest, SwitchesThatMonitorAloneAndPutsItBack)
 {
-    if (!server_)
-        GTEST_SKIP() << "no Xorg dummy server";
     const FullScreenCase& c = GetParam();
-    Scene scene(server_->display());
+    const XServer* server = serverFor(*c.layout);
+    if (server == nullptr)
+        GTEST_SKIP() << "no Xorg dummy server";
+    Scene scene(server->display());
     ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     // The pointer on the user's monitor, or on the next one when the focus
-    // tells.
-    const MonitorPlace pointed = scene.place(c.user == User::pointer ? c.monitor : c.monitor + 1);
+    // tells, or in the middle of the other screen (1024x768).
+    const MonitorPlace pointed = c.user == User::elsewhere ? MonitorPlace{0, 0, 1024, 768}
+                                 : c.user == User::pointer ? scene.place(c.monitor)
+                                                           : scene.place(c.monitor + 1);
 
     const Window terminal = openDesktop(scene, c.monitor);
     ASSERT_TRUE(scene.shown());
@@ -1185,6 +1231,9 @@ const PlaceCase placeCases[] = {
      1500,
      60,
      350},
+    {"PointerThere", &primaryRightBesideAScreen, {}, 512, 384, {}, 1124, 100, 350},
+    {"PointerThere", &primaryLeftBesideAScreen, {}, 512, 384, {}, 100, 100, 350},
+    {"PointerThere", &noPrimaryBesideAScreen, {}, 512, 384, {}, 100, 100, 350},
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* out)
@@ -1196,10 +1245,11 @@ using WindowPlaceTest = MonitorsTest<PlaceCase>;
 
 TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
 {
-    if (!server_)
-        GTEST_SKIP() << "no Xorg dummy server";
     const PlaceCase& c = GetParam();
-    Scene scene(server_->display());
+    const XServer* server = serverFor(*c.layout);
+    if (server == nullptr)
+        GTEST_SKIP() << "no Xorg dummy server";
+    Scene scene(server->display());
     ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     Window terminal = None; // stands for the window the program is started from
     if (c.focused.width > 0) {
@@ -1210,7 +1260,7 @@ TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
 
     std::vector<std::string> args = {"--window"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Demo demo(server_->display(), args);
+    Demo demo(server->display(), args);
     const Window w = demo.waitForWindow();
     ASSERT_NE(w, 0u) << demo.process().err();
     int left = 0, top = 0, width = 0, height = 0;

@@ -13,10 +13,10 @@ const bool silentServersFail = [] {
 }();
 } // namespace
 
-void startXorgDummyForTest(std::unique_ptr<XServer>* server, int depth)
+void startXorgDummyForTest(std::unique_ptr<XServer>* server, int depth, int screens)
 {
     std::string why;
-    *server = XServer::startXorgDummy(&why, depth);
+    *server = XServer::startXorgDummy(&why, depth, screens);
     if (*server)
         return;
     if (underCi())

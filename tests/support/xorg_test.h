@@ -8,4 +8,4 @@
 // The server in `server`, or the running test failed under CI and skipped
 // elsewhere (gtest then runs no test body after SetUp; a body checks
 // `server`).
-void startXorgDummyForTest(std::unique_ptr<XServer>* server, int depth = 16);
+void startXorgDummyForTest(std::unique_ptr<XServer>* server, int depth = 16, int screens = 1);
