@@ -86,7 +86,8 @@ struct Case {
     const Layout* layout;
     MonitorPlace focused; // width 0: no window
     int pointerX, pointerY;
-    int expected; // the DUMMY output's number
+    int expected;              // the DUMMY output's number
+    bool focusedThere = false; // the focused window on the layout's other screen
 };
 
 const Case cases[] = {
@@ -107,6 +108,7 @@ const Case cases[] = {
     {"FocusOnNoMonitorPointerOnTheMiddle", &threeSizes, {10, 700, 300, 200}, 900, 700, 1},
     {"PointerThere", &primaryRightBesideAScreen, {}, 512, 384, 1},
     {"FocusOnTheLeftPointerThere", &primaryRightBesideAScreen, {100, 100, 300, 200}, 512, 384, 0},
+    {"FocusAndPointerThere", &primaryRightBesideAScreen, {100, 100, 300, 200}, 512, 384, 1, true},
     {"PointerThere", &primaryLeftBesideAScreen, {}, 10, 10, 1},
     {"PointerThere", &noPrimaryBesideAScreen, {}, 1023, 767, 0},
 };
@@ -223,14 +225,14 @@ class Scene {
         }
         return 0;
     }
-    // A window of the test's own at `p`, in `colour`, mapped; its place is
-    // the user's own for a window manager (USPosition). shown() waits for
-    // it.
-    Window open(const MonitorPlace& p, unsigned long colour)
+    // A window of the test's own at `p`, in `colour`, mapped, on X screen
+    // `screen`; its place is the user's own for a window manager
+    // (USPosition). shown() waits for it.
+    Window open(const MonitorPlace& p, unsigned long colour, int screen = 0)
     {
         Display* d = x_.get();
         const Window w =
-            XCreateSimpleWindow(d, DefaultRootWindow(d), p.x, p.y, static_cast<unsigned>(p.width),
+            XCreateSimpleWindow(d, RootWindow(d, screen), p.x, p.y, static_cast<unsigned>(p.width),
                                 static_cast<unsigned>(p.height), 0, 0, colour);
         XSizeHints hints = {};
         hints.flags = USPosition | USSize;
@@ -321,7 +323,7 @@ TEST_P(UserMonitorTest, IsTheFocusedWindowsElseThePointers)
 
     Window window = None;
     if (c.focused.width > 0) {
-        window = scene.open(c.focused, 0);
+        window = scene.open(c.focused, 0, c.focusedThere ? 1 : 0);
         EXPECT_TRUE(scene.shown());
     }
     ASSERT_TRUE(scene.putUser(window, c.pointerX, c.pointerY));
@@ -1187,7 +1189,8 @@ struct PlaceCase {
     MonitorPlace focused; // width 0: no window
     int pointerX, pointerY;
     std::vector<std::string> args;
-    int x, y, width; // the window's on the root
+    int x, y, width;           // the window's on the root
+    bool focusedThere = false; // the focused window on the layout's other screen
 };
 
 const PlaceCase placeCases[] = {
@@ -1232,6 +1235,16 @@ const PlaceCase placeCases[] = {
      60,
      350},
     {"PointerThere", &primaryRightBesideAScreen, {}, 512, 384, {}, 1124, 100, 350},
+    {"FocusAndPointerThere",
+     &primaryRightBesideAScreen,
+     {100, 100, 300, 200},
+     512,
+     384,
+     {},
+     1124,
+     100,
+     350,
+     true},
     {"PointerThere", &primaryLeftBesideAScreen, {}, 512, 384, {}, 100, 100, 350},
     {"PointerThere", &noPrimaryBesideAScreen, {}, 512, 384, {}, 100, 100, 350},
 };
@@ -1253,7 +1266,7 @@ TEST_P(WindowPlaceTest, OpensOnTheUsersMonitorUnlessGeometrySaysWhere)
     ASSERT_NO_FATAL_FAILURE(scene.arrange(*c.layout));
     Window terminal = None; // stands for the window the program is started from
     if (c.focused.width > 0) {
-        terminal = scene.open(c.focused, 0);
+        terminal = scene.open(c.focused, 0, c.focusedThere ? 1 : 0);
         ASSERT_TRUE(scene.shown());
     }
     ASSERT_TRUE(scene.putUser(terminal, c.pointerX, c.pointerY));

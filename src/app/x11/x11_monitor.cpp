@@ -12,8 +12,8 @@ bool hasRandr12(Display* display)
            (major > 1 || (major == 1 && minor >= 2));
 }
 
-// The rectangle of `window` on the root window; false when it is gone or
-// not shown.
+// The rectangle of `window` on the root window; false when it is gone, not
+// shown or on another screen.
 bool rootRectangle(Display* display, Window window, int* x, int* y, int* width, int* height)
 {
     XWindowAttributes attributes = {};
@@ -23,6 +23,7 @@ bool rootRectangle(Display* display, Window window, int* x, int* y, int* width, 
         Window child = None;
         shown = XGetWindowAttributes(display, window, &attributes) != 0 &&
                 attributes.map_state == IsViewable &&
+                attributes.root == DefaultRootWindow(display) &&
                 XTranslateCoordinates(display, window, attributes.root, 0, 0, x, y, &child) != 0;
     });
     *width = attributes.width;
