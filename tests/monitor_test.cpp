@@ -1093,7 +1093,15 @@ TEST_P(GrabComesBackTest, TheWindowWithItsLineAndThatMonitorBack)
     kill(guard, SIGCONT);
     ASSERT_NE(w, 0u) << "the window instead of full screen; " << demo.process().err();
     other.release(); // Escape must reach the window
-    EXPECT_EQ(demo.process().err(), heldLine(device));
+    // Told before the window opened: said at once. Should it not be, the
+    // window's place and kind tell which window was taken for it.
+    int wx = 0, wy = 0, width = 0, height = 0;
+    scene.x().geometry(w, &wx, &wy, &width, &height);
+    XWindowAttributes kind = {};
+    XGetWindowAttributes(scene.x().get(), w, &kind);
+    EXPECT_EQ(demo.process().err(), heldLine(device))
+        << "the window " << width << "x" << height << "+" << wx << "+" << wy
+        << (kind.override_redirect ? ", override-redirect" : "") << "; " << demo.process().out();
     demo.expectQuitOnEscape(w);
     EXPECT_EQ(crtcStates(display), scene.before()) << describe(crtcStates(display));
     EXPECT_EQ(listedMonitors(display), scene.listedBefore());
