@@ -161,8 +161,6 @@ TEST_F(FaultTest, DisplayGoingAwayDuringTheQuestion)
 const char noDisplaySet[] = "taravelle: no display to open: DISPLAY is not set; set it (as in "
                             "DISPLAY=:0), or start taravelle from a desktop session\n";
 
-// Wrong options or no display: the program ends with a message and opens
-// nothing; none may hang or crash.
 // A window manager that ended leaves the root naming its check window, which
 // the toolkit reads as it starts: the program starts as with no window
 // manager. A window manager that runs keeps its name.
@@ -212,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, EndedWindowManagerTest,
                                            EndedManagerCase{"Running", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Wrong options or no display: the program ends with a message and opens
+// nothing; none may hang or crash.
 struct BadCommandLineCase {
     const char* name;
     std::vector<std::string> args;
