@@ -35,6 +35,12 @@ Window rootCheckWindow(Display* dpy)
     return checkWindowOf(dpy, DefaultRootWindow(dpy));
 }
 
+bool compositing(Display* dpy)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, selection.c_str(), False)) != None;
+}
+
 bool hasWindowManager(Display* dpy)
 {
     // The root's property outlives a window manager that ended; the live
@@ -167,12 +173,11 @@ std::unique_ptr<WindowManager> WindowManager::start(const std::string& name,
         *whyNot = name + " took no window on: " + wm->process_->err();
         return nullptr;
     }
-    const Atom selection =
-        XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
-    if (composites && !waitUntil(20s, [&] { return XGetSelectionOwner(d, selection) != None; })) {
+    if (composites && !waitUntil(20s, [&] { return compositing(d); })) {
         *whyNot = name + " did not start compositing: " + wm->process_->err();
         return nullptr;
     }
+    wm->composites_ = composites;
     return wm;
 }
 

@@ -19,6 +19,9 @@ bool hasWindowManager(Display* dpy);
 // The window the root's _NET_SUPPORTING_WM_CHECK names, None without one:
 // it may have gone with the window manager.
 Window rootCheckWindow(Display* dpy);
+// Whether a compositing manager draws the default screen: it owns the
+// screen's _NET_WM_CM_S<n>.
+bool compositing(Display* dpy);
 
 // A client window's WM_STATE as its window manager set it (NormalState,
 // IconicState, WithdrawnState), -1 without one.
@@ -55,6 +58,12 @@ class WindowManager {
     static std::unique_ptr<WindowManager> startFluxbox(const std::string& display,
                                                        std::string* whyNot);
     ~WindowManager();
+    // Whether it draws the screen as a compositing manager (KWin, mutter,
+    // marco): it was started once it did.
+    bool composites() const
+    {
+        return composites_;
+    }
     // Ends it with `signal`, as a crash or a user's kill does, and waits
     // until it has gone.
     void endWith(int signal);
@@ -80,6 +89,7 @@ class WindowManager {
           std::string* whyNot, const std::string& home = "", bool composites = false);
     std::string display_;
     bool i3_ = false;
+    bool composites_ = false;
     std::string dir_; // its configuration home, empty: no user settings
     std::unique_ptr<Process> process_;
 };

@@ -668,13 +668,6 @@ const char* managerName(Manager m)
     return "";
 }
 
-// Whether it runs as a compositing manager, the program's window then made
-// full screen by it.
-bool composites(Manager m)
-{
-    return m == Manager::kwin || m == Manager::mutter || m == Manager::marco;
-}
-
 std::unique_ptr<WindowManager> startManager(Manager m, const std::string& display, std::string* why)
 {
     switch (m) {
@@ -889,7 +882,7 @@ TEST_P(ManagedMonitorTest, FullScreenSwitchesThatMonitorAloneAndPutsItBack)
     const ProcessMark mark;
     const std::unique_ptr<Demo> demo = startFullScreen(*scene_, mark, c.ending);
     ASSERT_NO_FATAL_FAILURE(
-        expectFullScreenOn(*scene_, *demo, c.monitor, others, composites(c.manager)));
+        expectFullScreenOn(*scene_, *demo, c.monitor, others, wm_->composites()));
     ASSERT_NO_FATAL_FAILURE(endFullScreen(*scene_, *demo, mark, c.ending, c.monitor));
     expectPutBack(*scene_, terminal);
 }
@@ -953,9 +946,7 @@ TEST_P(SlowFillTest, FullScreenOnlyWhenTheMonitorIsFilledByTheWaitsEnd)
     XDeleteProperty(d, root, word);
     XSync(d, False);
     Process manager({buildDir() + "/stand_in_manager", c.how}, {"DISPLAY=" + display});
-    const Atom compositor = XInternAtom(d, "_NET_WM_CM_S0", False);
-    ASSERT_TRUE(waitUntil(10s, [&] { return XGetSelectionOwner(d, compositor) != None; }))
-        << manager.err();
+    ASSERT_TRUE(waitUntil(10s, [&] { return compositing(d); })) << manager.err();
     const Window terminal = openDesktop(scene, c.monitor);
     ASSERT_TRUE(scene.shown());
     const MonitorPlace user = scene.place(c.monitor);
